@@ -1,0 +1,11 @@
+// Completion of a solved play, new records and name entry.
+#pragma once
+
+#include <string>
+
+extern std::string last_record_name;
+
+void complete_problem();
+void enter_record_name();
+void clear_prompt_row();
+void clear_status_row();

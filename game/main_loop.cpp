@@ -1,0 +1,187 @@
+#include "game/main_loop.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "game/completion.h"
+#include "game/menus.h"
+#include "game/play.h"
+#include "library/data_file.h"
+#include "library/library.h"
+#include "library/options.h"
+#include "library/records_table.h"
+#include "puzzle/board_view.h"
+#include "puzzle/play_state.h"
+#include "terminal/console_input.h"
+#include "terminal/console_output.h"
+#include "terminal/fatal.h"
+#include "terminal/keyboard.h"
+#include "terminal/screen.h"
+#include "terminal/timing.h"
+
+std::uint16_t display_style = 1;
+
+namespace {
+
+constexpr int BANNER_TOP_ROW = 2;
+constexpr int BANNER_COLUMN = 6;
+
+void put_banner_row(int r, std::string_view text) {
+    locate(BANNER_TOP_ROW + r - 1, BANNER_COLUMN);
+    switch (display_style) {
+        case 0: {
+            // Rainbow rows for a new record.
+            switch (r) {
+                case 1: case 5: put_bright_white(text); break;
+                case 2: case 4: put_bright_yellow(text); break;
+                default: put_bright_red(text); break;
+            }
+            break;
+        }
+        case 1: put_bright_green(text); break;
+        case 2: put_green(text); break;
+        case 3: put_bright_blue(text); break;
+        case 4: put_yellow(text); break;
+        default: put_bright_red(text); break;
+    }
+}
+
+}  // namespace
+
+void draw_mirror_banner() {
+    for (int r = 1; r <= BANNER_ROWS; ++r) {
+        locate(BANNER_TOP_ROW + r - 1, BANNER_COLUMN);
+        if (display_style != 0) put_bright_white(mirror_banner_row(r));
+        else put_bright_on_red(mirror_banner_row(r));
+    }
+}
+
+void draw_title_banner() {
+    for (int r = 1; r <= BANNER_ROWS; ++r) put_banner_row(r, title_banner_row(r));
+}
+
+void title_sequence() {
+    display_style = 0;
+    draw_mirror_banner();
+    pause_second();
+    display_style = 1;
+    draw_title_banner();
+}
+
+void draw_board_frame() {
+    constexpr auto FRAME_LINE = "◇―１―２―３―４―５―６―７―８―９―０―◇"_sj;
+    locate(10, 3);
+    put_bright_yellow(FRAME_LINE);
+    for (int row = 11; row <= 21; ++row) {
+        locate(row, 3);
+        put_bright_yellow("｜"_sj);
+        locate(row, 47);
+        put_bright_yellow("｜"_sj);
+    }
+    locate(22, 3);
+    put_bright_yellow(FRAME_LINE);
+}
+
+void draw_title_line() {
+    locate(24, 26);
+    put_bright_blue(title_text());
+}
+
+void draw_status_line() {
+    locate(24, 5);
+    put_text("[ESC]...終わり        "_sj);
+    draw_title_line();
+    draw_statistics();
+}
+
+void redraw_board() { draw_columns(10); }
+
+void refresh_library_view() {
+    draw_current_line();
+    draw_list_page();
+    redraw_board();
+}
+
+void end_program(int exit_code) {
+    terminal_restore();
+    std::exit(exit_code);
+}
+
+void exit_program() {
+    clear_screen();
+    SaveResult saved = save_library();
+    if (saved != SaveResult::OK) {
+        put_text(save_error_text(saved));
+        new_line();
+        ring_bell();
+        end_program(1);
+    }
+    locate(10, 33);
+    put_text(title_text());
+    locate(13, 26);
+    if (library.problem_count != 0) {
+        put_green("◆ 問題データ数　"_sj);
+        put_text(problem_number_text(library.problem_count));
+        put_green("保存しました ◆"_sj);
+    } else {
+        put_bright_magenta("　　　　　　 ◆ またね ◆ 　　　　　"_sj);
+    }
+    end_program(0);
+}
+
+namespace {
+
+void start_up(int argc, char** argv) {
+    clear_screen();
+    display_style = 1;
+    draw_mirror_banner();
+    parse_command_line(command_tail(argc, argv));
+    if (units_per_second == 0) calibrate_delay();
+    else pause_second();
+    if (load_library() != LoadResult::OK) raise_fatal(load_error_text());
+    title_sequence();
+    draw_board_frame();
+    draw_records_frame();
+    append_new_problem();
+    refresh_library_view();
+    drain_keys();
+}
+
+void main_loop_cycle() {
+    display_style = 1;
+    draw_title_banner();
+    draw_status_line();
+    main_menu();
+    play_problem();
+    load_current_problem();
+    if (cursor != 0) {
+        display_style = 1;
+        draw_position_label(cursor);
+    }
+    if (play.last_position != 0) erase_move_markers(play.last_position);
+    if (quit_requested) {
+        ensure_open_problem();
+        return;
+    }
+    complete_problem();
+    locate(8, 5);
+    put_bright_yellow("★もう一度しますか？  　　[ENTER]...同じ問題    [↓]...問題をえらぶ  "_sj);
+    drain_keys();
+    read_key();
+    normalise_key();
+    push_back_key(last_key);
+    if (last_key == KEY_ENTER) redraw_board();
+    else ensure_open_problem();
+}
+
+}  // namespace
+
+int run_game(int argc, char** argv) {
+    set_output_form(output_form_from_locale());
+    terminal_start();
+    seed_random(static_cast<std::uint32_t>(std::time(nullptr)) ^ static_cast<std::uint32_t>(getpid()));
+    start_up(argc, argv);
+    for (;;) main_loop_cycle();
+}

@@ -1,0 +1,19 @@
+// Start-up, the main loop, the exit, and the screens they draw.
+#pragma once
+
+#include <cstdint>
+
+// Selector for banner colours and position-label highlighting, 0..5.
+extern std::uint16_t display_style;
+
+int run_game(int argc, char** argv);   // the program; never returns
+void title_sequence();
+void draw_mirror_banner();
+void draw_title_banner();
+void draw_board_frame();
+void draw_status_line();
+void draw_title_line();
+void refresh_library_view();
+void redraw_board();
+[[noreturn]] void exit_program();
+[[noreturn]] void end_program(int exit_code);  // terminal restored, then exit

@@ -1,0 +1,14 @@
+// The records table on the right of the screen and the statistics line.
+#pragma once
+
+constexpr int TABLE_COLUMN = 55;
+constexpr int CURRENT_ROW = 13;
+constexpr int LIST_FIRST_ROW = 15;
+constexpr int PAGE_ROWS = 7;
+
+void draw_records_frame();
+void draw_current_line();
+void draw_list_line();
+void draw_cursor_line();
+void draw_list_page();
+void draw_statistics();

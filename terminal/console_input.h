@@ -1,0 +1,34 @@
+// Platform input: the real terminal (raw mode and its restoring), key
+// sequences decoded into the raw key codes, waiting in the kernel, and the
+// ways input can end (end of file, hang-up, a stop signal).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Puts standard input into raw mode when it is a terminal and installs the
+// signal handlers that restore it. Safe to call once at start.
+void terminal_start();
+// Restores the settings terminal_start found. Safe to call more than once.
+void terminal_restore();
+
+// Next raw key code (Part of the keyboard layer's console source): 0 when
+// no key is waiting. Never blocks, except for the short wait that tells a
+// lone Esc from the start of a key sequence.
+std::uint16_t console_take_key();
+// Blocks in poll(2) until input may be there (or a stop is pending).
+void console_wait_for_input();
+
+enum class StopReason { NONE, INPUT_ENDED, HANGUP, TERMINATE, INTERRUPT };
+// A stop that came in (end of input or a signal from outside), not yet handled.
+StopReason pending_stop();
+
+// Called by the key wait when a stop is pending. The default restores the
+// terminal and ends with exit code 1 (a signal: re-raised).
+using StopHandler = void (*)(StopReason reason);
+void set_stop_handler(StopHandler handler);
+void handle_pending_stop();  // runs the handler if a stop is pending
+
+// Tests: the console reads these terminal bytes instead of standard input,
+// all of them already waiting; after them input has ended.
+void script_console_input(std::string_view terminal_bytes);

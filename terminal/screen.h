@@ -1,0 +1,86 @@
+// The output layer: cursor addressing, screen clearing, the colour print
+// operations, and the texts several screens share.
+//
+// Every operation hands its bytes to console_write() at once, one write
+// per text; nothing is collected in a screen buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "terminal/sjis.h"
+
+// Highlights are drawn with background colours when true, in reverse
+// video when false ("/F"). Also switches on the settle wait of drain_keys.
+extern bool colour_backgrounds;
+
+void put_text(std::string_view text);
+void put_char(std::uint16_t code);     // one byte up to 255, else two, high first
+void new_line();                       // CR LF
+void ring_bell();                      // BEL
+void put_number2(int n);               // 0..99, no leading zero
+void locate(int row, int column);      // "\e[" row ";" column "H"
+void clear_screen();                   // "\e[2J"
+void attr_reset();                     // "\e[0m"
+
+// Set operations write one attribute sequence.
+void set_magenta();
+void set_green();
+void set_yellow();
+void set_bright_white();
+void set_bright_red();
+void set_bright_blue();
+void set_bright_magenta();
+void set_bright_green();
+void set_bright_yellow();
+void set_bright_cyan();
+void set_bright_on_red();
+void set_bright_on_blue();
+void set_bright_on_yellow();
+
+// Print operations: the attribute sequence, the text and "\e[0m", in one write.
+void put_magenta(std::string_view text);
+void put_green(std::string_view text);
+void put_yellow(std::string_view text);
+void put_bright_white(std::string_view text);
+void put_bright_red(std::string_view text);
+void put_bright_blue(std::string_view text);
+void put_bright_magenta(std::string_view text);
+void put_bright_green(std::string_view text);
+void put_bright_yellow(std::string_view text);
+void put_bright_cyan(std::string_view text);
+void put_bright_on_red(std::string_view text);
+void put_bright_on_blue(std::string_view text);
+void put_bright_on_yellow(std::string_view text);
+
+// The rest of the attribute set; no screen uses them.
+void put_red(std::string_view text);
+void put_blue(std::string_view text);
+void put_cyan(std::string_view text);
+void put_on_red(std::string_view text);
+void put_on_green(std::string_view text);
+void put_on_yellow(std::string_view text);
+void put_on_blue(std::string_view text);
+void put_on_magenta(std::string_view text);
+void put_on_cyan(std::string_view text);
+void put_bright_on_white(std::string_view text);
+void put_bright_on_magenta(std::string_view text);
+void put_bright_on_green(std::string_view text);
+void put_bright_on_cyan(std::string_view text);
+void put_reverse(std::string_view text);
+
+// Shared texts and number formatters (CP932 bytes, static storage).
+constexpr int BANNER_ROWS = 5;
+constexpr int BANNER_WIDTH = 70;
+std::string_view title_text();                 // 22 bytes, "ＫＥＬ v1.24" + two spaces + credit
+std::string_view title_banner_row(int r);      // TITLE_BANNER row r = 1..5, 70 bytes
+std::string_view mirror_banner_row(int r);     // MIRROR_BANNER row r = 1..5, 70 bytes
+std::string_view position_label_text(int i);   // i = 1..11, two columns
+std::string_view fw_number_text(int n);        // n = 1..99, four columns
+std::string_view problem_number_text(int n);   // n = 1..999, six columns
+
+// A text from outside (the data file) made safe to show: control bytes
+// become "?", so no escape sequence of the file reaches the terminal.
+// Keeps the byte length.
+std::string printable_text(std::string_view text);

@@ -1,0 +1,106 @@
+// Shift-JIS (CP932) texts.
+//
+// Every text inside the program is a string of CP932 bytes, so widths and
+// lengths are byte counts. Source files are UTF-8; a literal becomes CP932
+// at compile time through the _sj suffix:
+//
+//     put_text("[ESC]...終わり        "_sj);
+//
+// A character with no CP932 form in the table stops the build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sjis_detail {
+
+struct CodePair {
+    std::uint32_t code_point;
+    std::uint16_t code;
+};
+
+inline constexpr CodePair LITERAL_TABLE[] = {
+#include "terminal/cp932_literals.inc"
+};
+
+consteval std::uint16_t cp932_of(std::uint32_t cp) {
+    std::size_t lo = 0, hi = sizeof(LITERAL_TABLE) / sizeof(LITERAL_TABLE[0]);
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        if (LITERAL_TABLE[mid].code_point < cp) lo = mid + 1;
+        else hi = mid;
+    }
+    if (LITERAL_TABLE[lo].code_point != cp) throw "character has no CP932 form in the literal table";
+    return LITERAL_TABLE[lo].code;
+}
+
+template <std::size_t N>
+struct Utf8Literal {
+    char bytes[N]{};
+    consteval Utf8Literal(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) bytes[i] = s[i];
+    }
+};
+
+// CP932 is never longer than UTF-8, so N bytes always suffice.
+template <std::size_t N>
+struct Cp932Bytes {
+    char bytes[N]{};
+    std::size_t size = 0;
+};
+
+template <std::size_t N>
+consteval Cp932Bytes<N> convert(const Utf8Literal<N>& lit) {
+    Cp932Bytes<N> out;
+    std::size_t i = 0;
+    while (i + 1 < N) {  // N includes the terminating NUL
+        auto b = static_cast<unsigned char>(lit.bytes[i]);
+        std::uint32_t cp;
+        std::size_t len;
+        if (b < 0x80) { cp = b; len = 1; }
+        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; len = 2; }
+        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; len = 3; }
+        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; len = 4; }
+        else throw "malformed UTF-8 in literal";
+        for (std::size_t k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(lit.bytes[i + k]) & 0x3F);
+        i += len;
+        if (cp < 0x80) {
+            out.bytes[out.size++] = static_cast<char>(cp);
+            continue;
+        }
+        std::uint16_t code = cp932_of(cp);
+        if (code > 0xFF) out.bytes[out.size++] = static_cast<char>(code >> 8);
+        out.bytes[out.size++] = static_cast<char>(code & 0xFF);
+    }
+    return out;
+}
+
+template <Utf8Literal L>
+struct Holder {
+    static constexpr auto value = convert(L);
+};
+
+}  // namespace sjis_detail
+
+// "…"_sj: the CP932 bytes of a UTF-8 literal, as a view of static storage.
+template <sjis_detail::Utf8Literal L>
+constexpr std::string_view operator""_sj() {
+    return {sjis_detail::Holder<L>::value.bytes, sjis_detail::Holder<L>::value.size};
+}
+
+// Fixed-capacity text variables: a text that does not fit leaves the
+// variable as it was. Both return whether the text was taken.
+bool assign_text(std::string& var, std::string_view text, std::size_t capacity);
+bool append_text(std::string& var, std::string_view text, std::size_t capacity);
+
+// Is b the first byte of a double-byte CP932 character?
+constexpr bool is_lead_byte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Length in bytes (1 or 2) of the character starting at text[i]; a lead
+// byte at the very end counts as one byte.
+std::size_t char_length(std::string_view text, std::size_t i);

@@ -1,0 +1,86 @@
+// A small terminal for tests: takes the bytes the program writes and holds
+// the 80x24 grid of characters with their attributes, as a player sees it.
+//
+//   TerminalModel screen;                      // UTF-8, ambiguous narrow
+//   model_feed(screen, bytes);
+//   EXPECT_TRUE(model_reads(screen, 8, 5, "★メニュー", BRIGHT_CYAN));
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class AmbiguousWidth { NARROW, WIDE };
+enum class ModelInput { UTF8, SHIFT_JIS };
+
+// SGR colour numbers 0..7 (black, red, green, yellow, blue, magenta, cyan,
+// white); -1 is the terminal's default.
+struct Attr {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool reverse = false;
+    bool operator==(const Attr&) const = default;
+};
+
+inline constexpr Attr PLAIN{};
+inline constexpr Attr MAGENTA{5, -1, false, false};
+inline constexpr Attr GREEN{2, -1, false, false};
+inline constexpr Attr YELLOW{3, -1, false, false};
+inline constexpr Attr BRIGHT_WHITE{7, -1, true, false};
+inline constexpr Attr BRIGHT_RED{1, -1, true, false};
+inline constexpr Attr BRIGHT_BLUE{4, -1, true, false};
+inline constexpr Attr BRIGHT_MAGENTA{5, -1, true, false};
+inline constexpr Attr BRIGHT_GREEN{2, -1, true, false};
+inline constexpr Attr BRIGHT_YELLOW{3, -1, true, false};
+inline constexpr Attr BRIGHT_CYAN{6, -1, true, false};
+// The highlight forms: on a background (colour_backgrounds) or reversed.
+inline constexpr Attr ON_RED{-1, 1, true, false};
+inline constexpr Attr ON_BLUE{-1, 4, true, false};
+inline constexpr Attr ON_YELLOW{-1, 3, true, false};
+inline constexpr Attr RED_REVERSED{1, -1, true, true};
+inline constexpr Attr BLUE_REVERSED{4, -1, true, true};
+inline constexpr Attr YELLOW_REVERSED{3, -1, true, true};
+
+struct Cell {
+    char32_t ch = U' ';
+    Attr attr;
+    bool continuation = false;  // right half of a two-column character
+};
+
+constexpr int MODEL_ROWS = 24;
+constexpr int MODEL_COLUMNS = 80;
+
+struct TerminalModel {
+    Cell cells[MODEL_ROWS][MODEL_COLUMNS];
+    int row = 1;        // cursor, 1-based
+    int column = 1;
+    Attr current;
+    AmbiguousWidth ambiguous = AmbiguousWidth::NARROW;
+    ModelInput input = ModelInput::UTF8;
+    std::string pending;  // an incomplete sequence or character between feeds
+    int bells = 0;
+};
+
+void model_reset(TerminalModel& model);  // blank grid, cursor home, same modes
+void model_feed(TerminalModel& model, std::string_view bytes);
+
+// The characters shown from (row, column) over `columns` columns, as UTF-8.
+// A two-column character is given once; an ambiguous-width character shown
+// narrow is given once together with the blank column placed after it, so
+// the text reads the same in both width modes.
+std::string model_text(const TerminalModel& model, int row, int column, int columns);
+
+// Does the screen read `text` from (row, column), every column of it in
+// `attr`? Columns are counted as the program counts them: two for every
+// character that is two bytes in Shift-JIS.
+::testing::AssertionResult model_reads(const TerminalModel& model, int row, int column,
+                                       std::string_view text, Attr attr);
+// The same, without looking at attributes.
+::testing::AssertionResult model_reads(const TerminalModel& model, int row, int column,
+                                       std::string_view text);
+
+Attr model_attr(const TerminalModel& model, int row, int column);
+std::string model_dump(const TerminalModel& model);  // all 24 rows, for failure messages
