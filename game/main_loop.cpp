@@ -19,6 +19,7 @@
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/texts.h"
 #include "terminal/timing.h"
 
 std::uint16_t display_style = 1;
@@ -71,14 +72,14 @@ void title_sequence() {
 }
 
 void draw_board_frame() {
-    constexpr auto FRAME_LINE = "◇―１―２―３―４―５―６―７―８―９―０―◇"_sj;
+    constexpr auto FRAME_LINE = TEXT_BOARD_FRAME_LINE;
     locate(10, 3);
     put_bright_yellow(FRAME_LINE);
     for (int row = 11; row <= 21; ++row) {
         locate(row, 3);
-        put_bright_yellow("｜"_sj);
+        put_bright_yellow(TEXT_BOARD_FRAME_SIDE);
         locate(row, 47);
-        put_bright_yellow("｜"_sj);
+        put_bright_yellow(TEXT_BOARD_FRAME_SIDE);
     }
     locate(22, 3);
     put_bright_yellow(FRAME_LINE);
@@ -91,7 +92,7 @@ void draw_title_line() {
 
 void draw_status_line() {
     locate(24, 5);
-    put_text("[ESC]...終わり        "_sj);
+    put_text(TEXT_STATUS_HINT);
     draw_title_line();
     draw_statistics();
 }
@@ -122,11 +123,11 @@ void exit_program() {
     put_text(title_text());
     locate(13, 26);
     if (library.problem_count != 0) {
-        put_green("◆ 問題データ数　"_sj);
+        put_green(TEXT_SAVED_BEFORE);
         put_text(problem_number_text(library.problem_count));
-        put_green("保存しました ◆"_sj);
+        put_green(TEXT_SAVED_AFTER);
     } else {
-        put_bright_magenta("　　　　　　 ◆ またね ◆ 　　　　　"_sj);
+        put_bright_magenta(TEXT_GOODBYE);
     }
     end_program(0);
 }
@@ -167,7 +168,7 @@ void main_loop_cycle() {
     }
     complete_problem();
     locate(8, 5);
-    put_bright_yellow("★もう一度しますか？  　　[ENTER]...同じ問題    [↓]...問題をえらぶ  "_sj);
+    put_bright_yellow(TEXT_AGAIN_PROMPT);
     drain_keys();
     read_key();
     normalise_key();
