@@ -332,9 +332,9 @@ namespace {
         c += program_width(cp);
     }
     int columns = c - column;
-    std::string whole_row = model_text(model, row, 1, MODEL_COLUMNS);
-    whole_row.erase(whole_row.find_last_not_of(' ') + 1);
     auto failure = [&](const std::string& why) {
+        std::string whole_row = model_text(model, row, 1, MODEL_COLUMNS);
+        whole_row.erase(whole_row.find_last_not_of(' ') + 1);
         return ::testing::AssertionFailure()
                << "expected \"" << text << "\" at row " << row << ", column " << column << " ("
                << columns << " columns" << (attr ? " in " + attr_text(*attr) : std::string()) << ")\n"
