@@ -236,6 +236,10 @@ std::string cp932_to_terminal_utf8(std::string_view text, int& column) {
         if (b == 0x1B) {
             if (i + 1 < text.size() && text[i + 1] == '[') {
                 i += pass_control_sequence(text, i, out, column);
+            } else if (i + 1 < text.size() && text[i + 1] >= 0x20 && text[i + 1] <= 0x7E) {
+                // A two-byte escape: its second byte is not shown.
+                out.append(text.substr(i, 2));
+                i += 2;
             } else {
                 out.push_back(text[i++]);
             }

@@ -34,6 +34,7 @@ TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
         {"attributes pass unchanged", "\x1b[1;33mA\x1b[0m", 7, "\x1b[1;33mA\x1b[0m", 8},
         {"CR, LF, BEL", "ab\r\n\a", 10, "ab\r\n\a", 1},
         {"backspace", "ab\b\b\b", 2, "ab\b\b\b", 1},
+        {"two-byte escape shows nothing", "\x1b" "7a", 3, "\x1b" "7a", 4},
         {"clear keeps the column", "\x1b[2J", 9, "\x1b[2J", 9},
         {"ambiguous after a locate", "\x1b[5;10H■x"_sj, 1, "\x1b[5;10H  \x1b[10G■\x1b[12Gx", 13},
         {"ambiguous after CR", "ab\r★"_sj, 30, "ab\r  \x1b[1G★\x1b[3G", 3},

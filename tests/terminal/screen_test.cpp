@@ -6,6 +6,7 @@
 
 #include "terminal/screen.h"
 #include "terminal/texts.h"
+#include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
 
 namespace {
@@ -148,6 +149,39 @@ TEST(ScreenDeathTest, TableIndexOutOfRangeIsFatal) {
     EXPECT_EXIT(fatal_on(mirror_banner_row, 0), ::testing::ExitedWithCode(1), message);
     EXPECT_EXIT(fatal_on(fw_number_text, 100), ::testing::ExitedWithCode(1), message);
     EXPECT_EXIT(fatal_on(problem_number_text, 1000), ::testing::ExitedWithCode(1), message);
+}
+
+}  // namespace
+
+namespace {
+
+class ScreenBothWidths : public ::testing::TestWithParam<AmbiguousWidth> {
+protected:
+    void SetUp() override { reset_game_state(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, ScreenBothWidths,
+                         ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
+
+// The banner is made of ambiguous-width blocks: drawn at column 6, every
+// row stands at its 70 columns, and the highlight after it starts where it
+// should, in either width mode.
+TEST_P(ScreenBothWidths, BannerAndHighlightStandColumnForColumn) {
+    ScreenCapture cap;
+    for (int r = 1; r <= BANNER_ROWS; ++r) {
+        locate(r + 1, 6);
+        put_bright_green(title_banner_row(r));
+        put_bright_on_red("★A"_sj);
+    }
+    locate(8, 6);
+    put_bright_white(mirror_banner_row(3));
+    auto s = cap.screen(GetParam());
+    for (int r = 1; r <= BANNER_ROWS; ++r) {
+        EXPECT_TRUE(model_reads(s, r + 1, 6, utf8_from_cp932(title_banner_row(r)), BRIGHT_GREEN))
+            << "row " << r << "\n" << model_dump(s);
+        EXPECT_TRUE(model_reads(s, r + 1, 76, "★A", ON_RED)) << "row " << r;
+    }
+    EXPECT_TRUE(model_reads(s, 8, 6, utf8_from_cp932(mirror_banner_row(3)), BRIGHT_WHITE));
 }
 
 }  // namespace
