@@ -102,8 +102,10 @@ void on_terminal_stop(int) {
     install(SIGTSTP, SIG_DFL, 0);
     unblock(SIGTSTP);
     raise(SIGTSTP);
-    // Continued: SIGCONT has put raw mode back.
+    // Continued (SIGCONT has put raw mode back), or never stopped: an
+    // orphaned process group ignores the stop, so raw mode goes back here too.
     install(SIGTSTP, on_terminal_stop, SA_RESTART);
+    put_raw_mode();
     errno = saved_errno;
 }
 

@@ -143,6 +143,72 @@ TEST_F(KeyboardTest, ReadLineEditsAsItsKeysSay) {
     }
 }
 
+struct FieldCase {
+    const char* name;
+    int width;
+    std::string_view queued;  // CP932
+    const char* terminal_bytes;
+    const char* field;        // all `width` columns of the field
+    int cursor;               // columns into the field at the end
+};
+
+const FieldCase FIELD_CASES[] = {
+    {"queued name, Enter", 10, "ABCDEF"_sj, "\r", "ABCDEF    ", 6},
+    {"queued name, Esc", 10, "ABCDEF"_sj, "\x1b", "          ", 0},
+    {"full field refuses more", 10, "abcdefghij"_sj, "kあ\r", "abcdefghij", 10},
+    {"full-width refused with one byte free", 10, "123456789"_sj, "あ\r", "123456789 ", 9},
+    {"insert before full-width", 10, "あい"_sj, "\x1b[Dx\r", "あxい     ", 5},
+    {"insert before ambiguous-width", 10, "★a"_sj, "\x01x\r", "x★a      ", 4},
+    {"delete under in a full field", 10, "abcdefghij"_sj, "\x01\x07\r", "bcdefghij ", 9},
+    {"delete full-width under", 10, "あいう"_sj, "\x01\x07\r", "いう      ", 4},
+    {"Backspace full-width", 10, "あいう"_sj, "\x7f\r", "あい      ", 4},
+    {"Ctrl-K", 10, "abcd"_sj, "\x1b[D\x1b[D\x0b\r", "ab        ", 2},
+    {"Ctrl-U", 10, "abcd"_sj, "\x1b[D\x1b[D\x15\r", "cd        ", 2},
+    {"Ctrl-Z", 10, "abcd"_sj, "\x1b[D\x1a\r", "          ", 0},
+    {"Tab", 10, "abc"_sj, "\tx\r", "abc     x ", 9},
+    {"overwrite full-width", 10, "あい"_sj, "\x01\x0fx\r", "xい       ", 3},
+};
+
+TEST_F(KeyboardTest, ReadLineShowsTheFieldAndNothingBeyondIt) {
+    constexpr int ROW = 5, COLUMN = 11;
+    for (const FieldCase& c : FIELD_CASES) {
+        reset_keyboard();
+        ScreenCapture cap;
+        locate(ROW, 1);
+        put_text(std::string(MODEL_COLUMNS, '#'));
+        locate(ROW, COLUMN);
+        script_console_input(c.terminal_bytes);
+        queue_keys(c.queued);
+        suppress_next_newline();
+        read_line(c.width);
+        for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+            TerminalModel screen = cap.screen(width);
+            EXPECT_TRUE(model_reads(screen, ROW, COLUMN - 1, std::string("#") + c.field + "#", PLAIN)) << c.name;
+            EXPECT_EQ(screen.row, ROW) << c.name;
+            EXPECT_EQ(screen.column, COLUMN + c.cursor) << c.name;
+        }
+    }
+}
+
+TEST_F(KeyboardTest, ReadLineEndsWithANewLineUnlessSuppressed) {
+    for (bool suppressed : {false, true}) {
+        ScreenCapture cap;
+        locate(5, 11);
+        script_console_input("ab\r");
+        if (suppressed) suppress_next_newline();
+        read_line(10);
+        TerminalModel screen = cap.screen();
+        EXPECT_EQ(screen.row, suppressed ? 5 : 6);
+        EXPECT_EQ(screen.column, suppressed ? 13 : 1);
+    }
+    // The request holds for one read_line only.
+    ScreenCapture cap;
+    locate(5, 11);
+    script_console_input("\r");
+    read_line(10);
+    EXPECT_EQ(cap.screen().row, 6);
+}
+
 [[noreturn]] void exit_on_width_message(std::string_view message) {
     _exit(message == TEXT_LINE_WIDTH_ZERO ? 1 : 2);
 }
