@@ -19,12 +19,19 @@ void check(bool holds, const char* what) {
     std::abort();
 }
 
-// Every input is read in a directory of the fuzzer's own.
+char work_directory[] = "/tmp/kel-fuzz-XXXXXX";
+
+void remove_work_directory() {
+    unlink((std::string(work_directory) + "/KEL.DAT").c_str());
+    rmdir(work_directory);
+}
+
+// Every input is read in a directory of the fuzzer's own, removed at exit.
 void enter_work_directory() {
     static bool entered = false;
     if (entered) return;
-    char pattern[] = "/tmp/kel-fuzz-XXXXXX";
-    check(mkdtemp(pattern) != nullptr && chdir(pattern) == 0, "a work directory");
+    check(mkdtemp(work_directory) != nullptr && chdir(work_directory) == 0, "a work directory");
+    std::atexit(remove_work_directory);
     entered = true;
 }
 

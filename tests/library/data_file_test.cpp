@@ -289,6 +289,9 @@ TEST_F(DataFile, WhatCannotBeReadAsAFileIsRefused) {
     fs::remove("KEL.DAT");
 
     EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR);
+}
+
+TEST_F(DataFile, AnUnreadableFileIsRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
     write_file("KEL.DAT", data_file({"  1, 2,2345678901,ABC       ,90"}));
     chmod("KEL.DAT", 0);
