@@ -183,7 +183,7 @@ bool resolve_target(std::string& path, int& error) {
         }
         if (static_cast<std::size_t>(n) >= link.size()) continue;  // grew meanwhile: read again
         link.resize(static_cast<std::size_t>(n));
-        path = link.front() == '/' ? link : directory_of(path) + "/" + link;
+        path = !link.empty() && link.front() == '/' ? link : directory_of(path) + "/" + link;
     }
     error = ELOOP;
     return false;
