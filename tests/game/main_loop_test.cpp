@@ -77,7 +77,8 @@ TEST_P(MainScreen, MirrorBannerIsWhiteOrHighlighted) {
 TEST_P(MainScreen, StatusLineShowsTheHintAndTheTitle) {
     draw_status_line();
     auto s = screen();
-    EXPECT_TRUE(model_reads(s, 24, 5, "[ESC]...終わり        ", PLAIN));
+    // The hint's last space lies under the title, which starts at column 26.
+    EXPECT_TRUE(model_reads(s, 24, 5, "[ESC]...終わり       ", PLAIN));
     EXPECT_TRUE(model_reads(s, 24, 26, utf8_from_cp932(title_text()), BRIGHT_BLUE));
     EXPECT_TRUE(model_reads(s, 24, 48, std::string(33, ' ')));  // no statistics without records
 }
