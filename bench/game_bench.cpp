@@ -1,0 +1,207 @@
+// Figures of the whole game on this machine: the real `kel` in a
+// pseudo-terminal (its path in the environment variable KEL_BINARY, as
+// bench/run.sh sets it), and the data file's load and save.
+//
+//   IdleCpuAtMainMenu     CPU used while the game waits 5 s at the main menu
+//   MoveKeyInPty          a move key until the end of its output, /O /F
+//   EchoInPty             one byte echoed through the same kind of terminal
+//   LoadSaveFullLibrary   load_library and save_library of 999 problems
+//   PeakMemoryOfScenario  peak resident memory of a whole play to a record
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "library/data_file.h"
+#include "library/library.h"
+#include "terminal/screen.h"
+#include "terminal/texts.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string kel_binary() {
+    const char* path = std::getenv("KEL_BINARY");
+    return path != nullptr ? path : "build/kel";
+}
+
+struct Folder {
+    std::string path;
+    Folder() {
+        char pattern[] = "/tmp/kel-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~Folder() {
+        std::remove((path + "/KEL.DAT").c_str());
+        rmdir(path.c_str());
+    }
+};
+
+// A data file of `count` problems, every one with a record, so that a
+// save writes them all back.
+void write_library(const std::string& folder, int count) {
+    std::ofstream out(folder + "/KEL.DAT", std::ios::binary);
+    out << DATA_FILE_HEADER << title_text() << "\r\n";
+    for (int n = 1; n <= count; ++n) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%3d,%2d,2345678901,PLAYER%-4d,90\r\n", n, 2, n % 10000);
+        out << line;
+    }
+}
+
+bool start_game(PtySession& session, const std::string& folder, std::vector<std::string> args) {
+    PtyLaunch launch;
+    launch.binary = kel_binary();
+    launch.args = std::move(args);
+    launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
+    launch.directory = folder;
+    return pty_launch(session, launch);
+}
+
+// Reads until the game has been quiet for `quiet_ms`.
+void settle(PtySession& session, int quiet_ms = 200) {
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!session.output_ended && Clock::now() < deadline) {
+        if (pty_read(session, quiet_ms).empty()) return;
+    }
+}
+
+void press(PtySession& session, std::string_view keys) {
+    pty_send(session, keys);
+    settle(session, 150);
+}
+
+// Reads until the output ends with `tail`; false on timeout.
+bool read_until_tail(PtySession& session, std::string_view tail) {
+    std::string got;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline && !session.output_ended) {
+        got += pty_read(session, 100);
+        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return true;
+    }
+    return false;
+}
+
+void IdleCpuAtMainMenu(benchmark::State& state) {
+    for (auto _ : state) {
+        Folder folder;
+        PtySession session;
+        if (!start_game(session, folder.path, {"/L10"})) {
+            state.SkipWithError("cannot start the game (KEL_BINARY)");
+            return;
+        }
+        settle(session);
+        double before = pty_cpu_seconds(session);
+        auto started = Clock::now();
+        auto until = started + std::chrono::seconds(5);
+        while (Clock::now() < until) pty_read(session, 100);
+        double used = pty_cpu_seconds(session) - before;
+        double waited = std::chrono::duration<double>(Clock::now() - started).count();
+        state.counters["cpu_percent_of_a_core"] = 100.0 * used / waited;
+        press(session, "\x1b");
+        pty_wait_exit(session, 5000, [](const std::string&) {});
+    }
+}
+BENCHMARK(IdleCpuAtMainMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The end of every move's output: the counter line leaves the cursor at
+// row 24, column 48.
+constexpr std::string_view MOVE_OUTPUT_TAIL = "\x1b[24;48H";
+
+void MoveKeyInPty(benchmark::State& state) {
+    Folder folder;
+    PtySession session;
+    if (!start_game(session, folder.path, {"/L10", "/O", "/F"})) {
+        state.SkipWithError("cannot start the game (KEL_BINARY)");
+        return;
+    }
+    settle(session);
+    press(session, "\r");  // play starts; Enter alone makes no move
+    for (auto _ : state) {
+        // "5" again and again: a move, then its take-back, and so on.
+        pty_send(session, "5");
+        if (!read_until_tail(session, MOVE_OUTPUT_TAIL)) {
+            state.SkipWithError("no end of the move's output");
+            break;
+        }
+    }
+}
+BENCHMARK(MoveKeyInPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void EchoInPty(benchmark::State& state) {
+    Folder folder;
+    PtySession session;
+    PtyLaunch launch;
+    launch.binary = "/bin/sh";
+    launch.args = {"-c", "stty raw -echo && echo ready && exec cat"};
+    launch.environment = {"PATH=/usr/bin:/bin"};
+    launch.directory = folder.path;
+    if (!pty_launch(session, launch)) {
+        state.SkipWithError("cannot start cat");
+        return;
+    }
+    read_until_tail(session, "ready\r\n");
+    for (auto _ : state) {
+        pty_send(session, "5");
+        if (!read_until_tail(session, "5")) {
+            state.SkipWithError("no echo");
+            break;
+        }
+    }
+}
+BENCHMARK(EchoInPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void LoadSaveFullLibrary(benchmark::State& state) {
+    Folder folder;
+    write_library(folder.path, MAX_PROBLEMS);
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr || chdir(folder.path.c_str()) != 0) {
+        state.SkipWithError("cannot enter the folder");
+        return;
+    }
+    for (auto _ : state) {
+        if (load_library() != LoadResult::OK || library.problem_count != MAX_PROBLEMS) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        if (save_library() != SaveResult::OK) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    if (chdir(here) != 0) state.SkipWithError("cannot go back");
+}
+BENCHMARK(LoadSaveFullLibrary)->Unit(benchmark::kMillisecond);
+
+// A typed-in problem played to a new record in a library of 998, and the
+// exit: the most the game holds and draws in one run.
+void PeakMemoryOfScenario(benchmark::State& state) {
+    for (auto _ : state) {
+        Folder folder;
+        write_library(folder.path, MAX_PROBLEMS - 1);
+        PtySession session;
+        if (!start_game(session, folder.path, {"/L10"})) {
+            state.SkipWithError("cannot start the game (KEL_BINARY)");
+            return;
+        }
+        settle(session);
+        for (std::string_view keys : {"N", "2345678901\r", "\r", "9", "0", "ABC\r", "\x1b"})
+            press(session, keys);
+        if (!pty_wait_exit(session, 5000, [](const std::string&) {})) {
+            state.SkipWithError("the game did not end");
+            return;
+        }
+        state.counters["peak_rss_KiB"] = static_cast<double>(session.usage.ru_maxrss);
+    }
+}
+BENCHMARK(PeakMemoryOfScenario)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Builds the benchmarks in release form and reports the game's figures on
+# this machine, beside the targets they are meant to meet:
+#   idle CPU at the main menu        under 1 % of a core
+#   a move in the terminal (/O /F)   under 1 ms beyond a plain echo
+#   load plus save of 999 problems   under 5 ms
+#   peak resident memory             under 8 MiB
+# Extra arguments go to the benchmark program (e.g. --benchmark_filter=Move).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-"$root/build-bench"}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEL_BENCHMARKS=ON -DKEL_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target kel kel_benchmarks >/dev/null
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+KEL_BINARY="$build/kel" "$build/kel_benchmarks" --benchmark_format=console \
+    --benchmark_out="$out" --benchmark_out_format=json "$@"
+
+# The summary: one figure per target, from the JSON the run left (one
+# "key": value pair a line).
+awk '
+    function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
+    /"name":/                  { name = value() }
+    /"real_time":/             { real[name] = value() }
+    /"cpu_time":/              { cpu[name] = value() }
+    /"cpu_percent_of_a_core":/ { idle = value() }
+    /"peak_rss_KiB":/          { rss = value() }
+    END {
+        for (n in real) {
+            if (n ~ /^MoveKeyInPty/) move = real[n]
+            if (n ~ /^EchoInPty/) echo = real[n]
+            if (n ~ /^LoadSaveFullLibrary/) { ls_real = real[n]; ls_cpu = cpu[n] }
+        }
+        print ""
+        print "Figures of this machine (targets in brackets):"
+        if (idle != "") printf "  idle CPU at the main menu     %9.3f %% of a core  (< 1 %%)\n", idle
+        if (move != "" && echo != "")
+            printf "  move key to end of output     %9.1f us; plain echo %.1f us; ratio %.2f; %.1f us beyond the echo  (< 1000 us beyond)\n", move, echo, move / echo, move - echo
+        if (ls_real != "")
+            printf "  load + save of 999 problems   %9.3f ms wall, %.3f ms CPU  (< 5 ms)\n", ls_real, ls_cpu
+        if (rss != "") printf "  peak resident memory          %9.0f KiB = %.2f MiB  (< 8 MiB)\n", rss, rss / 1024
+    }' "$out"
