@@ -46,9 +46,13 @@ TEST(LibraryReport, MarksOptimalRecordsAndListsWhatCannotBeSolved) {
 TEST(LibraryReport, EmptyLibraryAndBrokenHolder) {
     auto lib = std::make_unique<ProblemLibrary>();
     EXPECT_EQ(library_report(*lib, OutputForm::UTF8), " No. Record Fewest  Holder\n0 of 0 records are optimal (*)\n");
-    add_problem(*lib, "1234567890", 0, "AB\x81");  // a lead byte with no trail byte
+    add_problem(*lib, "1234567890", 0, "AB\x81");       // a lead byte with no trail byte
+    add_problem(*lib, "1234567890", 0, "\x1b[2J\x07");  // no escape reaches the terminal
     EXPECT_EQ(library_report(*lib, OutputForm::UTF8),
-              " No. Record Fewest  Holder\n   1      -      0  AB?\n0 of 0 records are optimal (*)\n");
+              " No. Record Fewest  Holder\n"
+              "   1      -      0  AB?\n"
+              "   2      -      0  ?[2J?\n"
+              "0 of 0 records are optimal (*)\n");
 }
 
 // A file of another name is read through a copy in a temporary directory
