@@ -1,10 +1,11 @@
 #include "solver/census.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <functional>
-#include <thread>
 
 namespace {
 
@@ -87,31 +88,47 @@ PackedRow arrangement_unrank(std::uint32_t rank) {
 
 namespace {
 
-// Rows that one worker adds to the next level.
 using Rows = std::vector<PackedRow>;
 
-// Marks every unseen row one move from rows[begin, end) with distance
+// One worker's share of a level: rows[begin, end) in, the rows it finds
+// for the next level out.
+struct Share {
+    const Rows* rows = nullptr;
+    std::size_t begin = 0, end = 0;
+    std::uint8_t next = 0;
+    std::uint64_t* seen = nullptr;
+    std::uint8_t* distance = nullptr;
+    Rows found;
+};
+
+// Marks every unseen row one move from the share's rows with distance
 // `next` and collects it. Workers share `seen`: whoever sets a row's bit
 // owns that row, so each distance byte has one writer.
-void expand(const Rows& rows, std::size_t begin, std::size_t end, std::uint8_t next, std::uint64_t* seen,
-            std::uint8_t* distance, Rows& found) {
-    for (std::size_t i = begin; i < end; ++i) {
+void expand(Share& share) {
+    for (std::size_t i = share.begin; i < share.end; ++i) {
+        const PackedRow row = (*share.rows)[i];
         std::uint32_t ranks[11];
-        neighbour_ranks(rows[i], ranks);
+        neighbour_ranks(row, ranks);
         for (int k = FIRST_MOVE; k <= LAST_MOVE; ++k) {
             const std::uint32_t rank = ranks[k];
-            std::atomic_ref<std::uint64_t> word(seen[rank / 64]);
+            std::atomic_ref<std::uint64_t> word(share.seen[rank / 64]);
             const std::uint64_t bit = std::uint64_t{1} << (rank % 64);
             if (word.load(std::memory_order_relaxed) & bit) continue;
             if (word.fetch_or(bit, std::memory_order_relaxed) & bit) continue;
-            distance[rank] = next;
-            found.push_back(flip_prefix(rows[i], k));
+            share.distance[rank] = share.next;
+            share.found.push_back(flip_prefix(row, k));
         }
     }
 }
 
+void* expand_in_thread(void* share) {
+    expand(*static_cast<Share*>(share));
+    return nullptr;
+}
+
 // Below this many rows a level is not worth starting threads for.
 constexpr std::size_t ROWS_PER_WORKER = 4096;
+constexpr long MAX_WORKERS = 16;
 
 }  // namespace
 
@@ -123,30 +140,30 @@ Census run_census() {
     std::vector<std::uint64_t> seen(ARRANGEMENT_COUNT / 64 + 1, 0);
     census.distance[0] = 0;
     seen[0] = 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    const std::size_t max_workers = cores == 0 ? 1 : std::min(cores, 16u);
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const std::size_t max_workers = static_cast<std::size_t>(std::clamp(cores, 1L, MAX_WORKERS));
     Rows level_rows{SOLVED_PACKED_ROW};
     // One pass per distance, each level split among the workers.
     for (int level = 0; !level_rows.empty() && level < MAX_CENSUS_DISTANCE; ++level) {
         census.count[level] = static_cast<std::uint32_t>(level_rows.size());
         census.max_distance = level;
-        const auto next = static_cast<std::uint8_t>(level + 1);
         const std::size_t workers = std::clamp<std::size_t>(level_rows.size() / ROWS_PER_WORKER, 1, max_workers);
-        std::vector<Rows> found(workers);
-        std::vector<std::thread> threads;
+        std::vector<Share> shares(workers);
+        std::vector<pthread_t> threads(workers);
+        std::vector<bool> started(workers, false);
         for (std::size_t w = 0; w < workers; ++w) {
-            const std::size_t begin = level_rows.size() * w / workers;
-            const std::size_t end = level_rows.size() * (w + 1) / workers;
-            if (w + 1 == workers) {
-                expand(level_rows, begin, end, next, seen.data(), census.distance.data(), found[w]);
-            } else {
-                threads.emplace_back(expand, std::cref(level_rows), begin, end, next, seen.data(),
-                                     census.distance.data(), std::ref(found[w]));
-            }
+            shares[w] = {&level_rows, level_rows.size() * w / workers, level_rows.size() * (w + 1) / workers,
+                         static_cast<std::uint8_t>(level + 1), seen.data(), census.distance.data(), {}};
         }
-        for (std::thread& thread : threads) thread.join();
+        // The last share, and any whose thread cannot be started, run here.
+        for (std::size_t w = 0; w + 1 < workers; ++w)
+            started[w] = ::pthread_create(&threads[w], nullptr, expand_in_thread, &shares[w]) == 0;
+        for (std::size_t w = 0; w < workers; ++w)
+            if (!started[w]) expand(shares[w]);
+        for (std::size_t w = 0; w < workers; ++w)
+            if (started[w]) ::pthread_join(threads[w], nullptr);
         level_rows.clear();
-        for (const Rows& rows : found) level_rows.insert(level_rows.end(), rows.begin(), rows.end());
+        for (const Share& share : shares) level_rows.insert(level_rows.end(), share.found.begin(), share.found.end());
     }
     return census;
 }

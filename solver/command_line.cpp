@@ -75,7 +75,8 @@ CommandResult run_kel_solve(const std::vector<std::string_view>& args, OutputFor
     }
     if (first == "--library") {
         if (args.size() > 2) return bad_input("--library takes at most one FILE");
-        const LibraryLoad load = load_library_file(args.size() == 2 ? args[1] : std::string_view());
+        const LibraryLoad load =
+            load_library_file(args.size() == 2 ? std::optional<std::string_view>(args[1]) : std::nullopt);
         if (!load.ok) return bad_input(load.error);
         result.out = library_report(library, form);
         return result;

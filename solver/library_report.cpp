@@ -18,14 +18,14 @@
 namespace {
 
 std::string cannot_read(std::string_view path, int error) {
-    return "cannot read " + escaped_text(path) + ": " + std::strerror(error);
+    return "cannot read \"" + escaped_text(path) + "\": " + std::strerror(error);
 }
 
 // Open-able as a file for reading (a directory is refused here: reading it
 // would fail only later, inside the reader).
 bool check_readable(std::string_view path, LibraryLoad& load) {
     const std::string name(path);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block here
     if (fd < 0) {
         load.error = cannot_read(path, errno);
         return false;
@@ -52,7 +52,7 @@ void load_in_directory(const std::string& directory, std::string_view path, Libr
     const bool back = ::fchdir(here) == 0;
     ::close(here);
     if (result != LoadResult::OK) {
-        load.error = "cannot read " + escaped_text(path) + ": the data file reader could not open it";
+        load.error = "cannot read \"" + escaped_text(path) + "\": the data file reader could not open it";
     } else if (!back) {
         load.error = "cannot return to the current directory: " + std::string(std::strerror(errno));
     } else {
@@ -141,14 +141,10 @@ std::string formatted(const char* format, int number, const std::string& record,
 
 }  // namespace
 
-LibraryLoad load_library_file(std::string_view path) {
+LibraryLoad load_library_file(std::optional<std::string_view> file) {
     LibraryLoad load;
-    const std::string_view shown = path.empty() ? DATA_FILE_NAME : path;
-    if (!check_readable(shown, load)) return load;
-    if (path.empty()) {
-        load_in_directory(".", shown, load);
-        return load;
-    }
+    const std::string_view path = file.value_or(DATA_FILE_NAME);
+    if (!check_readable(path, load)) return load;
     const std::size_t slash = path.rfind('/');
     const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (base != DATA_FILE_NAME) {

@@ -2,6 +2,7 @@
 // moves possible.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,11 @@ struct LibraryLoad {
 };
 
 // Fills the global `library` with the game's own reader from `path`, or
-// from KEL.DAT of the current directory when `path` is empty. The reader
+// from KEL.DAT of the current directory without one. The reader
 // knows only KEL.DAT of the current directory: a file of that name is read
 // from its own directory, any other is copied as KEL.DAT into a fresh
 // temporary directory first. The current directory is the same afterwards.
-LibraryLoad load_library_file(std::string_view path);
+LibraryLoad load_library_file(std::optional<std::string_view> path);
 
 // One line per problem (number, record, fewest possible, holder, and "*"
 // when the record is the fewest possible), then how many records are

@@ -104,19 +104,20 @@ TEST_F(KelSolveTest, BadInputGivesOneLineOnStandardErrorAndExitCode2) {
         {{""}, "\"\": an arrangement has ten characters, this one has 0"},
         {{"1123456789"}, "the digit 1 appears twice"},
         {{"1234567800"}, "the digit 0 appears twice"},
-        {{"12345678x0"}, "x is not a digit"},
-        {{"1234567890", "1234 56789"}, "\"1234 56789\":   is not a digit"},  // nothing printed for the good one
-        {{"12345678\x1b" "0"}, "\"12345678\\x1B0\": \\x1B is not a digit"},
+        {{"12345678x0"}, "'x' is not a digit"},
+        {{"1234567890", "1234 56789"}, "\"1234 56789\": ' ' is not a digit"},  // nothing printed for the good one
+        {{"12345678\x1b" "0"}, "\"12345678\\x1B0\": '\\x1B' is not a digit"},
         {{"--foo"}, "unknown option --foo"},
         {{"1234567890", "-5"}, "unknown option -5"},
         {{"1234567890", "--census"}, "--census cannot be combined with arrangements"},
         {{"--census", "1234567890"}, "--census takes no other argument"},
         {{"--help", "x"}, "--help takes no other argument"},
         {{"--library", "a", "b"}, "--library takes at most one FILE"},
-        {{"--library"}, "cannot read KEL.DAT: No such file or directory"},
-        {{"--library", "missing.dat"}, "cannot read missing.dat: No such file or directory"},
-        {{"--library", "nowhere/KEL.DAT"}, "cannot read nowhere/KEL.DAT: No such file or directory"},
-        {{"--library", "folder"}, "cannot read folder: Is a directory"},
+        {{"--library"}, "cannot read \"KEL.DAT\": No such file or directory"},
+        {{"--library", ""}, "cannot read \"\": No such file or directory"},
+        {{"--library", "missing.dat"}, "cannot read \"missing.dat\": No such file or directory"},
+        {{"--library", "nowhere/KEL.DAT"}, "cannot read \"nowhere/KEL.DAT\": No such file or directory"},
+        {{"--library", "folder"}, "cannot read \"folder\": Is a directory"},
     };
     for (const BadInput& bad : table) {
         std::string shown;
