@@ -41,11 +41,14 @@ protected:
 
 TEST_F(Completion, AnEqualCountIsNoNewRecord) {
     solve(2, 8);
+    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+        auto w = cap.screen(width);
+        EXPECT_TRUE(model_reads(w, 24, 5, "★ おめでとう ★  ", BRIGHT_MAGENTA));
+        EXPECT_TRUE(model_reads(w, 24, 23, " ８ ", BRIGHT_WHITE));
+        EXPECT_TRUE(model_reads(w, 24, 27, "回                 ", BRIGHT_MAGENTA));
+    }
     auto s = cap.screen();
     EXPECT_EQ(s.bells, 1);
-    EXPECT_TRUE(model_reads(s, 24, 5, "★ おめでとう ★  ", BRIGHT_MAGENTA));
-    EXPECT_TRUE(model_reads(s, 24, 23, " ８ ", BRIGHT_WHITE));
-    EXPECT_TRUE(model_reads(s, 24, 27, "回                 ", BRIGHT_MAGENTA));
     EXPECT_TRUE(model_reads(s, 8, 5, std::string(69, ' '), PLAIN));
     const Problem& p = library.problems[2];
     EXPECT_EQ(p.record, 8);
@@ -81,11 +84,14 @@ TEST_F(Completion, ASolveWithoutMovesShowsZeroAndSetsNoRecord) {
 TEST_F(Completion, AFirstRecordStoresCountMovesAndTheNameTyped) {
     script_console_input("ANN\r");
     solve(1, 5);
+    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+        auto w = cap.screen(width);
+        EXPECT_TRUE(model_reads(w, 24, 23, " ５ ", BRIGHT_WHITE));
+        EXPECT_TRUE(model_reads(w, 24, 32, "  新記録！！ ", ON_RED));
+        EXPECT_TRUE(model_reads(w, 8, 5, "★スコアに名前を記録します => [", BRIGHT_MAGENTA));
+        EXPECT_TRUE(model_reads(w, 8, 36, "ANN       ]"));
+    }
     auto s = cap.screen();
-    EXPECT_TRUE(model_reads(s, 24, 23, " ５ ", BRIGHT_WHITE));
-    EXPECT_TRUE(model_reads(s, 24, 32, "  新記録！！ ", ON_RED));
-    EXPECT_TRUE(model_reads(s, 8, 5, "★スコアに名前を記録します => [", BRIGHT_MAGENTA));
-    EXPECT_TRUE(model_reads(s, 8, 36, "ANN"));
     EXPECT_TRUE(model_reads(s, 9, 5, "　　　　　　　　　　　　　　　　　　　　　", PLAIN));  // the overline is gone
     EXPECT_TRUE(model_reads(s, 2, 6, utf8_from_cp932(title_banner_row(1)), BRIGHT_GREEN));
     EXPECT_EQ(display_style, 1);

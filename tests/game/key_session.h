@@ -21,6 +21,7 @@
 #include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/keyboard.h"
+#include "tests/support/terminal_model.h"
 
 // What the child leaves behind: its output (as the terminal gets it) and
 // the state the tests look at.
@@ -148,6 +149,14 @@ inline KeySession run_key_session(const std::function<void()>& screen, const std
     result.row = row;
     result.written = out.substr(eol + 1);
     return result;
+}
+
+// The child's screen, on a blank terminal.
+inline TerminalModel session_screen(const KeySession& session, AmbiguousWidth width = AmbiguousWidth::NARROW) {
+    TerminalModel model;
+    model.ambiguous = width;
+    model_feed(model, session.written);
+    return model;
 }
 
 // Terminal bytes of the keys.

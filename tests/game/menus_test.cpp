@@ -119,9 +119,11 @@ TEST_F(Menus, EscAfterMovingKeepsThePageReachedButNotTheChoice) {
     EXPECT_EQ(k.current_problem, 16);
     EXPECT_EQ(k.page_top, 9);
     EXPECT_EQ(k.menu_cursor_problem, 7);
-    TerminalModel s;
-    model_feed(s, k.written);
-    EXPECT_TRUE(model_reads(s, 8, 5, "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 ", BRIGHT_MAGENTA));
+    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+        TerminalModel w = session_screen(k, width);
+        EXPECT_TRUE(model_reads(w, 8, 5, "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 ", BRIGHT_MAGENTA));
+    }
+    TerminalModel s = session_screen(k);
     EXPECT_TRUE(model_reads(s, 15, 56, "  ９  ", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 16, 56, "  ８  ", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 17, 56, "  ７  ", BRIGHT_WHITE));  // the cursor's row, plain again
@@ -146,9 +148,11 @@ TEST_F(Menus, TheProblemChosenInTheMenuIsPlayedFromTheMainMenu) {
     EXPECT_EQ(k.current_problem, 14);
     EXPECT_EQ(k.row, "1023456789");
     EXPECT_EQ(k.last_key, '0');
-    TerminalModel s;
-    model_feed(s, k.written);
-    EXPECT_TRUE(model_reads(s, 8, 5, "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  ", BRIGHT_CYAN));
+    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+        TerminalModel w = session_screen(k, width);
+        EXPECT_TRUE(model_reads(w, 8, 5, "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  ", BRIGHT_CYAN));
+    }
+    TerminalModel s = session_screen(k);
     EXPECT_TRUE(model_reads(s, 13, 56, " １４ | ４ |1023456789"));
     EXPECT_TRUE(model_reads(s, 13, 68, "1023456789", BRIGHT_YELLOW));
     EXPECT_TRUE(model_reads(s, 17, 56, " １４ ", BRIGHT_WHITE));
