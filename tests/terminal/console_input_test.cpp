@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -228,6 +229,8 @@ bool start_on_pty(PtyRun& run) {
             char c;
             if (read(go[0], &c, 1) != 1 || chdir(run.directory.c_str()) != 0) _exit(122);
             signal(SIGTTOU, SIG_DFL);
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
             execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -245,8 +248,8 @@ bool start_on_pty(PtyRun& run) {
     return reported;
 }
 
-TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryStopSignal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnStopAndCrashSignals) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
         PtyRun run;
         ASSERT_TRUE(start_on_pty(run));
         ASSERT_TRUE(run.wait_until([&] { return run.raw(); })) << sig;
