@@ -186,6 +186,14 @@ struct PtyRun {
         return close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'T';
     }
 
+    // Asleep in the key wait (nothing else in the game blocks).
+    bool waiting_for_key() const {
+        std::ifstream wchan("/proc/" + std::to_string(game) + "/wchan");
+        std::string where;
+        std::getline(wchan, where);
+        return where.find("poll") != std::string::npos;
+    }
+
     // Reads what the game writes (so it never blocks on a full terminal)
     // until `done` holds; false if it does not within a generous limit.
     bool wait_until(const std::function<bool()>& done) {
@@ -261,6 +269,16 @@ TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnStopAndCrashSignals) {
         ASSERT_TRUE(run.wait_until([&] { return run.ended(); })) << sig;
         EXPECT_TRUE(same_settings(run.settings(), run.before)) << sig;
     }
+}
+
+TEST(ConsoleInputPty, EscLeavesThroughTheMainMenuAndRestoresTheTerminal) {
+    PtyRun run;
+    ASSERT_TRUE(start_on_pty(run));
+    ASSERT_TRUE(run.wait_until([&] { return run.raw() && run.waiting_for_key(); }));
+    ASSERT_EQ(write(run.master, "\x1b", 1), 1);
+    ASSERT_TRUE(run.wait_until([&] { return run.ended(); }));
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_TRUE(same_settings(run.settings(), run.before));
 }
 
 TEST(ConsoleInputPty, StopRestoresTheTerminalAndContinueGoesRawAgain) {
