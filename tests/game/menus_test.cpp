@@ -5,6 +5,11 @@
 #include "game/menus.h"
 #include "library/library.h"
 #include "library/records_table.h"
+#include "puzzle/play_state.h"
+#include "terminal/keyboard.h"
+#include "terminal/texts.h"
+#include "terminal/console_input.h"
+#include "tests/game/key_session.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/screen_capture.h"
 
@@ -100,4 +105,70 @@ TEST_F(Menus, ALastShortPageEndsInEmptyRows) {
     EXPECT_TRUE(model_reads(s, 16, 56, "  １  ", BRIGHT_WHITE));
     for (int row = 17; row <= 21; ++row)
         EXPECT_TRUE(model_reads(s, row, 55, "|      |    |          |", BRIGHT_MAGENTA)) << row;
+}
+
+TEST_F(Menus, EscAfterMovingKeepsThePageReachedButNotTheChoice) {
+    fill_library(16, 4, true);
+    library.current_problem = 16;
+    page_top = 16;
+    load_current_problem();
+    // The third "key" is two downs typed at once: the second is dropped.
+    KeySession k = run_key_session(problem_menu, {KEY_RIGHT_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES + KEY_DOWN_BYTES,
+                                                  KEY_ESC_BYTES});
+    ASSERT_TRUE(k.finished);
+    EXPECT_EQ(k.current_problem, 16);
+    EXPECT_EQ(k.page_top, 9);
+    EXPECT_EQ(k.menu_cursor_problem, 7);
+    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+        TerminalModel w = session_screen(k, width);
+        EXPECT_TRUE(model_reads(w, 8, 5, "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 ", BRIGHT_MAGENTA));
+    }
+    TerminalModel s = session_screen(k);
+    EXPECT_TRUE(model_reads(s, 15, 56, "  ９  ", BRIGHT_WHITE));
+    EXPECT_TRUE(model_reads(s, 16, 56, "  ８  ", BRIGHT_WHITE));
+    EXPECT_TRUE(model_reads(s, 17, 56, "  ７  ", BRIGHT_WHITE));  // the cursor's row, plain again
+    EXPECT_TRUE(model_reads(s, 21, 56, "  ３  ", BRIGHT_WHITE));
+    EXPECT_TRUE(model_reads(s, 13, 56, "      "));  // the current line is not touched
+}
+
+TEST_F(Menus, TheProblemChosenInTheMenuIsPlayedFromTheMainMenu) {
+    fill_library(16, 4, true);
+    library.problems[14].digits = "1023456789";
+    library.current_problem = 16;
+    page_top = 16;
+    load_current_problem();
+    auto menu_then_first_key = [] {
+        main_menu();
+        read_key();  // the key main_menu handed back
+    };
+    KeySession k = run_key_session(menu_then_first_key,
+                                   {KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_UP_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES,
+                                    KEY_ENTER_BYTES, "1", "x", "0"});
+    ASSERT_TRUE(k.finished);
+    EXPECT_EQ(k.current_problem, 14);
+    EXPECT_EQ(k.row, "1023456789");
+    EXPECT_EQ(k.last_key, '0');
+    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+        TerminalModel w = session_screen(k, width);
+        EXPECT_TRUE(model_reads(w, 8, 5, "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  ", BRIGHT_CYAN));
+    }
+    TerminalModel s = session_screen(k);
+    EXPECT_TRUE(model_reads(s, 13, 56, " １４ | ４ |1023456789"));
+    EXPECT_TRUE(model_reads(s, 13, 68, "1023456789", BRIGHT_YELLOW));
+    EXPECT_TRUE(model_reads(s, 17, 56, " １４ ", BRIGHT_WHITE));
+}
+
+TEST_F(Menus, MainMenuHandsBackThePlayKeyAndIgnoresTheRest) {
+    fill_library(2, 4, true);
+    script_console_input(std::string("\x1b[A") + "\t 1q" + "\x1b[C");  // up, Tab, space, "1", "q", then right
+    main_menu();
+    auto s = cap.screen();
+    EXPECT_TRUE(model_reads(s, 8, 5, "★メニュー", BRIGHT_CYAN));
+    std::size_t prompts = 0;
+    for (std::size_t at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT); at != std::string::npos;
+         at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT, at + 1))
+        ++prompts;
+    EXPECT_EQ(prompts, 6u);
+    read_key();
+    EXPECT_EQ(last_key, KEY_RIGHT);
 }
