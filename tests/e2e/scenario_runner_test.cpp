@@ -38,7 +38,6 @@
 // Every scenario also checks that the folder holds nothing but KEL.DAT at
 // the end: no temporary file is left behind.
 #include <dirent.h>
-#include <iconv.h>
 #include <locale.h>
 #include <sys/stat.h>
 
@@ -62,20 +61,6 @@
 namespace {
 
 // ---------------------------------------------------------------- texts
-
-std::string cp932_from_utf8(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t in_left = utf8.size();
-    char* dst = out.data();
-    std::size_t out_left = out.size();
-    iconv(cd, &in, &in_left, &dst, &out_left);
-    iconv_close(cd);
-    out.resize(out.size() - out_left);
-    return out;
-}
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -2,11 +2,14 @@
 
 #include <iconv.h>
 
-std::string utf8_from_cp932(std::string_view cp932) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    std::string out(cp932.size() * 3 + 4, '\0');
-    char* in = const_cast<char*>(cp932.data());
-    std::size_t in_left = cp932.size();
+namespace {
+
+std::string convert(const char* to, const char* from, std::string_view text) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(text.size() * 3 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
     char* dst = out.data();
     std::size_t out_left = out.size();
     iconv(cd, &in, &in_left, &dst, &out_left);
@@ -14,3 +17,9 @@ std::string utf8_from_cp932(std::string_view cp932) {
     out.resize(out.size() - out_left);
     return out;
 }
+
+}  // namespace
+
+std::string utf8_from_cp932(std::string_view cp932) { return convert("UTF-8", "CP932", cp932); }
+
+std::string cp932_from_utf8(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
