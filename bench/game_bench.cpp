@@ -66,20 +66,20 @@ bool start_game(PtySession& session, const std::string& folder, std::vector<std:
     return pty_launch(session, launch);
 }
 
-// Reads until the game has been quiet for `quiet_ms`.
-void settle(PtySession& session, int quiet_ms = 200) {
-    auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (!session.output_ended && Clock::now() < deadline) {
-        if (pty_read(session, quiet_ms).empty()) return;
+// Reads until the output holds `marker` (false after 10 s without it).
+// Waiting for a text rather than for a quiet spell keeps keys from
+// arriving before the game is ready for them on a busy machine.
+bool read_until(PtySession& session, std::string_view marker) {
+    std::string got;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline && !session.output_ended) {
+        got += pty_read(session, 100);
+        if (got.find(marker) != std::string::npos) return true;
     }
+    return false;
 }
 
-void press(PtySession& session, std::string_view keys) {
-    pty_send(session, keys);
-    settle(session, 150);
-}
-
-// Reads until the output ends with `tail`; false on timeout.
+// Reads until the output ends with `tail`; false after 10 s.
 bool read_until_tail(PtySession& session, std::string_view tail) {
     std::string got;
     auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -90,6 +90,23 @@ bool read_until_tail(PtySession& session, std::string_view tail) {
     return false;
 }
 
+// The main menu's prompt, as the terminal gets it in UTF-8.
+constexpr std::string_view MAIN_MENU = "\xe3\x83\xa1\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc";  // "メニュー"
+// The end of every move's output, and of the start of play: the counter
+// line leaves the cursor at row 24, column 48.
+constexpr std::string_view COUNTER_LINE_END = "\x1b[24;48H";
+
+// Waits until the game sleeps in its key wait: a key sent while it still
+// finishes a move would be dropped with the keys typed ahead.
+bool wait_for_key_wait(PtySession& session) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!pty_sleeping(session)) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return true;
+}
+
 void IdleCpuAtMainMenu(benchmark::State& state) {
     for (auto _ : state) {
         Folder folder;
@@ -98,23 +115,22 @@ void IdleCpuAtMainMenu(benchmark::State& state) {
             state.SkipWithError("cannot start the game (KEL_BINARY)");
             return;
         }
-        settle(session);
-        double before = pty_cpu_seconds(session);
+        if (!read_until(session, MAIN_MENU)) {
+            state.SkipWithError("no main menu");
+            return;
+        }
+        double before = pty_cpu_seconds_precise(session);
         auto started = Clock::now();
         auto until = started + std::chrono::seconds(5);
         while (Clock::now() < until) pty_read(session, 100);
-        double used = pty_cpu_seconds(session) - before;
+        double used = pty_cpu_seconds_precise(session) - before;
         double waited = std::chrono::duration<double>(Clock::now() - started).count();
         state.counters["cpu_percent_of_a_core"] = 100.0 * used / waited;
-        press(session, "\x1b");
+        pty_send(session, "\x1b");
         pty_wait_exit(session, 5000, [](const std::string&) {});
     }
 }
 BENCHMARK(IdleCpuAtMainMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The end of every move's output: the counter line leaves the cursor at
-// row 24, column 48.
-constexpr std::string_view MOVE_OUTPUT_TAIL = "\x1b[24;48H";
 
 void MoveKeyInPty(benchmark::State& state) {
     Folder folder;
@@ -123,18 +139,26 @@ void MoveKeyInPty(benchmark::State& state) {
         state.SkipWithError("cannot start the game (KEL_BINARY)");
         return;
     }
-    settle(session);
-    press(session, "\r");  // play starts; Enter alone makes no move
+    if (!read_until(session, MAIN_MENU) || !pty_send(session, "\r") || !read_until_tail(session, COUNTER_LINE_END)) {
+        state.SkipWithError("play did not start");  // Enter starts play and makes no move
+        return;
+    }
     for (auto _ : state) {
+        if (!wait_for_key_wait(session)) {
+            state.SkipWithError("the game does not wait for a key");
+            break;
+        }
         // "5" again and again: a move, then its take-back, and so on.
+        auto sent = Clock::now();
         pty_send(session, "5");
-        if (!read_until_tail(session, MOVE_OUTPUT_TAIL)) {
+        if (!read_until_tail(session, COUNTER_LINE_END)) {
             state.SkipWithError("no end of the move's output");
             break;
         }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
     }
 }
-BENCHMARK(MoveKeyInPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MoveKeyInPty)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void EchoInPty(benchmark::State& state) {
     Folder folder;
@@ -150,14 +174,20 @@ void EchoInPty(benchmark::State& state) {
     }
     read_until_tail(session, "ready\r\n");
     for (auto _ : state) {
+        if (!wait_for_key_wait(session)) {
+            state.SkipWithError("cat does not wait");
+            break;
+        }
+        auto sent = Clock::now();
         pty_send(session, "5");
         if (!read_until_tail(session, "5")) {
             state.SkipWithError("no echo");
             break;
         }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
     }
 }
-BENCHMARK(EchoInPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(EchoInPty)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void LoadSaveFullLibrary(benchmark::State& state) {
     Folder folder;
@@ -192,9 +222,23 @@ void PeakMemoryOfScenario(benchmark::State& state) {
             state.SkipWithError("cannot start the game (KEL_BINARY)");
             return;
         }
-        settle(session);
-        for (std::string_view keys : {"N", "2345678901\r", "\r", "9", "0", "ABC\r", "\x1b"})
-            press(session, keys);
+        // Each key with a text its output holds.
+        const std::pair<std::string_view, std::string_view> steps[] = {
+            {"", MAIN_MENU},
+            {"N", "]   "},
+            {"2345678901\r", MAIN_MENU},
+            {"\r", COUNTER_LINE_END},
+            {"9", COUNTER_LINE_END},
+            {"0", "\xe5\x90\x8d\xe5\x89\x8d"},  // "名前", the name entry
+            {"ABC\r", "ENTER"},
+        };
+        for (const auto& [keys, marker] : steps) {
+            if (!pty_send(session, keys) || !read_until(session, marker)) {
+                state.SkipWithError("the scenario did not go through");
+                return;
+            }
+        }
+        pty_send(session, "\x1b");
         if (!pty_wait_exit(session, 5000, [](const std::string&) {})) {
             state.SkipWithError("the game did not end");
             return;

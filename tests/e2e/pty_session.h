@@ -82,6 +82,9 @@ inline bool pty_launch(PtySession& s, const PtyLaunch& launch) {
             close(pipe_fds[0]);
             close(pipe_fds[1]);
         }
+        // Nothing of the parent's but the terminal: descriptors a test
+        // runner left open would pass for files the program holds.
+        for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
         if (chdir(launch.directory.c_str()) != 0) _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -193,27 +196,56 @@ inline PtySession::~PtySession() {
     pty_close_master(*this);
 }
 
-// CPU seconds (user and system) the running program has used so far.
-inline double pty_cpu_seconds(const PtySession& s) {
+// The program's line of /proc/PID/stat from its state on (field 3): the
+// fields after the command name in parentheses. Empty once it is gone.
+inline std::string pty_stat_fields(const PtySession& s) {
     std::string path = "/proc/" + std::to_string(s.pid) + "/stat";
     int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return -1;
+    if (fd < 0) return {};
     char buffer[1024];
     ssize_t n = read(fd, buffer, sizeof buffer - 1);
     close(fd);
-    if (n <= 0) return -1;
-    buffer[n] = '\0';
-    // Fields after the command name in parentheses; utime and stime are
-    // fields 14 and 15 of the line.
-    const char* p = std::strrchr(buffer, ')');
-    if (p == nullptr) return -1;
-    int field = 2;
+    if (n <= 0) return {};
+    std::string line(buffer, static_cast<std::size_t>(n));
+    std::size_t close_paren = line.rfind(')');
+    return close_paren == std::string::npos || close_paren + 2 > line.size() ? std::string() : line.substr(close_paren + 2);
+}
+
+// Is the program asleep in the kernel (as while it waits for a key)? A
+// program that is still drawing or drops typed-ahead keys is running.
+inline bool pty_sleeping(const PtySession& s) {
+    std::string fields = pty_stat_fields(s);
+    return !fields.empty() && fields[0] == 'S';
+}
+
+// CPU seconds the running program has used so far, to the nanosecond
+// where the kernel keeps scheduler statistics, else to the clock tick.
+inline double pty_cpu_seconds_precise(const PtySession& s);
+
+// CPU seconds (user and system) the running program has used so far.
+inline double pty_cpu_seconds(const PtySession& s) {
+    std::string fields = pty_stat_fields(s);
+    if (fields.empty()) return -1;
+    // utime and stime are fields 14 and 15 of the whole line.
     unsigned long long utime = 0, stime = 0;
-    for (const char* q = p + 1; *q != '\0'; ++q) {
-        if (*q != ' ') continue;
+    int field = 3;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] != ' ') continue;
         ++field;
-        if (field == 14) utime = std::strtoull(q + 1, nullptr, 10);
-        if (field == 15) stime = std::strtoull(q + 1, nullptr, 10);
+        if (field == 14) utime = std::strtoull(fields.c_str() + i + 1, nullptr, 10);
+        if (field == 15) stime = std::strtoull(fields.c_str() + i + 1, nullptr, 10);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+inline double pty_cpu_seconds_precise(const PtySession& s) {
+    std::string path = "/proc/" + std::to_string(s.pid) + "/schedstat";
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return pty_cpu_seconds(s);
+    char buffer[256];
+    ssize_t n = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (n <= 0) return pty_cpu_seconds(s);
+    buffer[n] = '\0';
+    return static_cast<double>(std::strtoull(buffer, nullptr, 10)) / 1e9;
 }

@@ -579,8 +579,8 @@ private:
         return true;
     }
 
-    // Reads until the output has been quiet for a while and the step's
-    // checks hold (or the program has gone quiet for good, or ended).
+    // Reads until the output has been quiet for a while, the step's checks
+    // hold and the program sleeps (or it has gone quiet for good, or ended).
     void settle(const Step& step) {
         using clock = std::chrono::steady_clock;
         constexpr auto QUIET = std::chrono::milliseconds(150);
@@ -597,7 +597,9 @@ private:
                 last_output = now;
                 continue;
             }
-            if (now - last_output >= QUIET && checks_hold(step)) break;
+            // Asleep: the program waits for a key, and the next keys of
+            // the scenario cannot land among keys it is about to drop.
+            if (now - last_output >= QUIET && checks_hold(step) && pty_sleeping(session_)) break;
             if (now - last_output >= GIVE_UP_QUIET || now - start >= LONGEST) break;
         }
     }
