@@ -10,7 +10,6 @@
 //
 //   Before the start:
 //     args "/L10" "/F"            the command line
-//     env "NAME=VALUE"            added to LANG=C.UTF-8 TERM=xterm
 //     locale "ja_JP.SJIS"         LANG, and a Shift-JIS terminal model; the
 //                                 scenario is skipped where the machine lacks it
 //     input-pipe                  standard input a pipe, not the terminal
@@ -33,7 +32,6 @@
 //   KEL.DAT once the program has ended (byte for byte):
 //     dat-after "line"   dat-after-repeat N "text {n}"
 //     dat-after-same     (the fixture, unchanged)
-//     dat-after-none     (no file)
 //
 // Every scenario also checks that the folder holds nothing but KEL.DAT at
 // the end: no temporary file is left behind.
@@ -116,12 +114,11 @@ struct Step {
     int line = 0;
 };
 
-enum class DatCheck { NONE, EXACT, SAME, ABSENT };
+enum class DatCheck { NONE, EXACT, SAME };
 
 struct Scenario {
     std::string path;
     std::vector<std::string> args;
-    std::vector<std::string> environment;
     std::string locale;
     bool input_pipe = false;
     bool has_fixture = false;
@@ -255,9 +252,6 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
 
     if (word == "args") {
         for (std::size_t i = 1; i < t.size(); ++i) scenario.args.push_back(t[i].text);
-    } else if (word == "env") {
-        if (!count_is(2)) return false;
-        scenario.environment.push_back(t[1].text);
     } else if (word == "locale") {
         if (!count_is(2)) return false;
         scenario.locale = t[1].text;
@@ -327,8 +321,6 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
         return repeat_lines(scenario.dat_after);
     } else if (word == "dat-after-same") {
         scenario.dat_check = DatCheck::SAME;
-    } else if (word == "dat-after-none") {
-        scenario.dat_check = DatCheck::ABSENT;
     } else {
         return error = "unknown directive '" + word + "'", false;
     }
@@ -517,8 +509,6 @@ private:
                 launch.args = scenario_.args;
                 std::string lang = scenario_.locale.empty() ? "C.UTF-8" : scenario_.locale;
                 launch.environment = {"LANG=" + lang, "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder_.path};
-                launch.environment.insert(launch.environment.end(), scenario_.environment.begin(),
-                                          scenario_.environment.end());
                 launch.directory = folder_.path;
                 launch.input_from_pipe = scenario_.input_pipe;
                 EXPECT_TRUE(pty_launch(session_, launch)) << "cannot start " << KEL_BINARY;
@@ -610,7 +600,6 @@ private:
         bool exists = read_file(dat_path, bytes);
         switch (scenario_.dat_check) {
             case DatCheck::NONE: break;
-            case DatCheck::ABSENT: EXPECT_FALSE(exists) << "KEL.DAT was written"; break;
             case DatCheck::SAME:
                 EXPECT_TRUE(exists) << "no KEL.DAT";
                 EXPECT_TRUE(same_file(scenario_.fixture, bytes));
