@@ -4,19 +4,16 @@
 #include "game/play.h"
 #include "puzzle/board_view.h"
 #include "terminal/keyboard.h"
+#include "terminal/sjis.h"
 
 PlayState play;
 
 namespace {
 
-// Shift-JIS lead bytes: the first byte of a two-byte character.
-bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
-
 // Byte offset of character n of a Shift-JIS text (its length when n is past the end).
 std::size_t char_offset(const std::string& text, int n) {
     std::size_t at = 0;
-    for (int i = 0; i < n && at < text.size(); ++i)
-        at += (is_lead_byte(static_cast<unsigned char>(text[at])) && at + 1 < text.size()) ? 2 : 1;
+    for (int i = 0; i < n && at < text.size(); ++i) at += char_length(text, at);
     return at;
 }
 
@@ -72,7 +69,8 @@ void start_play(std::string_view solution) {
     play.move_count = 0;
     play.history.clear();
     play.last_position = 0;
-    play.trace = solution.size() <= TRACE_CAPACITY ? std::string(solution) : std::string();
+    play.trace.clear();
+    assign_text(play.trace, solution, TRACE_CAPACITY);
     play.trace_read_position = 0;
     play.off_trace_depth = 0;
     play.moving_forward = true;
