@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <new>
+#include <string>
 #include <ctime>
 
 #include "game/completion.h"
@@ -110,15 +113,19 @@ void end_program(int exit_code) {
     std::exit(exit_code);
 }
 
-void exit_program() {
-    clear_screen();
-    SaveResult saved = save_library();
-    if (saved != SaveResult::OK) {
-        put_text(save_error_text(saved));
-        new_line();
-        ring_bell();
-        end_program(1);
-    }
+namespace {
+
+// A save that failed: its error line, the bell, exit code 1, no exit screen.
+void report_save_failure(SaveResult saved) {
+    put_text(save_error_text(saved));
+    new_line();
+    ring_bell();
+    end_program(1);
+}
+
+}  // namespace
+
+void draw_exit_screen() {
     locate(10, 33);
     put_text(title_text());
     locate(13, 26);
@@ -129,10 +136,42 @@ void exit_program() {
     } else {
         put_bright_magenta(TEXT_GOODBYE);
     }
+}
+
+void exit_program() {
+    clear_screen();
+    SaveResult saved = save_library();
+    if (saved != SaveResult::OK) report_save_failure(saved);
+    draw_exit_screen();
     end_program(0);
 }
 
 namespace {
+
+// The terminal went away, input ended, or a stop signal came from outside:
+// the records of the run are saved exactly as leaving through the main menu
+// would save them, instead of being lost. Runs in normal code (from the key
+// wait), never inside a signal handler.
+void save_and_stop(StopReason reason) {
+    SaveResult saved = save_library();
+    if (saved != SaveResult::OK) report_save_failure(saved);
+    switch (reason) {
+        case StopReason::HANGUP: end_program(128 + SIGHUP);
+        case StopReason::TERMINATE: end_program(128 + SIGTERM);
+        case StopReason::INTERRUPT: end_program(128 + SIGINT);
+        default: break;
+    }
+    draw_exit_screen();
+    end_program(0);
+}
+
+void out_of_memory() {
+    std::string text(TEXT_NO_MEMORY);
+    text += "\r\n\a";
+    console_write(text);
+    terminal_restore();
+    _exit(1);
+}
 
 void start_up(int argc, char** argv) {
     clear_screen();
@@ -180,8 +219,13 @@ void main_loop_cycle() {
 }  // namespace
 
 int run_game(int argc, char** argv) {
+    std::set_new_handler(out_of_memory);
+    // A closed output must show up as a failed write, not end the program
+    // before the library is saved.
+    std::signal(SIGPIPE, SIG_IGN);
     set_output_form(output_form_from_locale());
     terminal_start();
+    set_stop_handler(save_and_stop);
     seed_random(static_cast<std::uint32_t>(std::time(nullptr)) ^ static_cast<std::uint32_t>(getpid()));
     start_up(argc, argv);
     for (;;) main_loop_cycle();

@@ -15,5 +15,6 @@ void draw_status_line();
 void draw_title_line();
 void refresh_library_view();
 void redraw_board();
+void draw_exit_screen();              // the leave-taking on the cleared screen
 [[noreturn]] void exit_program();
 [[noreturn]] void end_program(int exit_code);  // terminal restored, then exit

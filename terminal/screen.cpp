@@ -1,27 +1,323 @@
-// Stub: does nothing until this module is built.
 #include "terminal/screen.h"
 
+#include <array>
+#include <cstddef>
+
+#include "terminal/console_output.h"
+#include "terminal/fatal.h"
+#include "terminal/texts.h"
+
 bool colour_backgrounds = true;
-void put_text(std::string_view) {}
-void put_char(std::uint16_t) {}
-void new_line() {}
-void ring_bell() {}
-void put_number2(int) {}
-void locate(int, int) {}
-void clear_screen() {}
-void attr_reset() {}
-#define SET(n) void set_##n() {}
-SET(magenta) SET(green) SET(yellow) SET(bright_white) SET(bright_red) SET(bright_blue) SET(bright_magenta)
-SET(bright_green) SET(bright_yellow) SET(bright_cyan) SET(bright_on_red) SET(bright_on_blue) SET(bright_on_yellow)
-#define PUT(n) void put_##n(std::string_view) {}
-PUT(magenta) PUT(green) PUT(yellow) PUT(bright_white) PUT(bright_red) PUT(bright_blue) PUT(bright_magenta)
-PUT(bright_green) PUT(bright_yellow) PUT(bright_cyan) PUT(bright_on_red) PUT(bright_on_blue) PUT(bright_on_yellow)
-PUT(red) PUT(blue) PUT(cyan) PUT(on_red) PUT(on_green) PUT(on_yellow) PUT(on_blue) PUT(on_magenta) PUT(on_cyan)
-PUT(bright_on_white) PUT(bright_on_magenta) PUT(bright_on_green) PUT(bright_on_cyan) PUT(reverse)
-std::string_view title_text() { return {}; }
-std::string_view title_banner_row(int) { return {}; }
-std::string_view mirror_banner_row(int) { return {}; }
-std::string_view position_label_text(int) { return {}; }
-std::string_view fw_number_text(int) { return {}; }
-std::string_view problem_number_text(int) { return {}; }
-std::string printable_text(std::string_view text) { return std::string(text); }
+
+namespace {
+
+constexpr std::string_view RESET = "\x1b[0m";
+
+// One write: the attribute sequence, the text, the reset.
+void put_coloured(std::string_view attribute, std::string_view text) {
+    std::string bytes;
+    bytes.reserve(attribute.size() + text.size() + RESET.size());
+    bytes.append(attribute);
+    bytes.append(text);
+    bytes.append(RESET);
+    console_write(bytes);
+}
+
+void append_number2(std::string& out, int n) {
+    int q = n / 10;
+    int r = n % 10;
+    if (q != 0) out.push_back(static_cast<char>('0' + q));
+    out.push_back(static_cast<char>('0' + r));
+}
+
+// Background forms: a background colour, or reverse video under "/F".
+std::string_view on_form(std::string_view background, std::string_view reversed) {
+    return colour_backgrounds ? background : reversed;
+}
+
+std::string_view bright_on_red() { return on_form("\x1b[1;41m", "\x1b[1;31;7m"); }
+std::string_view bright_on_blue() { return on_form("\x1b[1;44m", "\x1b[1;34;7m"); }
+std::string_view bright_on_yellow() { return on_form("\x1b[1;43m", "\x1b[1;33;7m"); }
+
+// ---- Banners ---------------------------------------------------------------
+
+// "REVERSE" in block capitals: a half-width space, seven letter cells of
+// four full-width characters with a full-width space between letters, a
+// half-width space. A stroke half a cell off the grid is framed by
+// half-width spaces.
+constexpr std::string_view TITLE_BANNER[BANNER_ROWS] = {
+    " ■■■　　■■■■　■　　■　■■■■　■■■　　 ■■■ 　■■■■ "_sj,
+    " ■　　■　■　　　　■　　■　■　　　　■　　■　■　　　　■　　　 "_sj,
+    " ■■■　　■■■　　 ■  ■ 　■■■　　■■■　　 ■■■ 　■■■　 "_sj,
+    " ■　■　　■　　　　　■■　　■　　　　■　■　　　　　■　■　　　 "_sj,
+    " ■　　■　■■■■　　 ■ 　　■■■■　■　　■　 ■■■ 　■■■■ "_sj,
+};
+
+static_assert([] {
+    for (std::string_view row : TITLE_BANNER)
+        if (row.size() != BANNER_WIDTH) return false;
+    return true;
+}());
+
+constexpr char BLOCK_LEAD = '\x81';
+constexpr char BLOCK_TRAIL = '\xA1';  // "■"
+constexpr char SPACE_TRAIL = '\x40';  // "　"
+
+struct BannerRow {
+    char bytes[BANNER_WIDTH]{};
+};
+
+// Which of the 70 columns of a banner row are covered by a block.
+struct BannerColumns {
+    bool filled[BANNER_WIDTH]{};
+};
+
+constexpr BannerColumns banner_columns(std::string_view row) {
+    BannerColumns columns;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == ' ') {
+            ++column;
+            ++i;
+            continue;
+        }
+        if (row[i] != BLOCK_LEAD || i + 1 >= row.size()) throw "banner row holds a foreign byte";
+        if (row[i + 1] == BLOCK_TRAIL) columns.filled[column] = columns.filled[column + 1] = true;
+        else if (row[i + 1] != SPACE_TRAIL) throw "banner row holds a foreign character";
+        column += 2;
+        i += 2;
+    }
+    if (column != BANNER_WIDTH) throw "banner row is not 70 columns";
+    return columns;
+}
+
+// Back to bytes: blocks where filled (every filled run has an even length,
+// so it splits into blocks one way only); blanks as full-width spaces on
+// the letter grid (pairs of columns 2-3, 4-5, ... 68-69), half-width
+// spaces elsewhere. Bytes and columns stay equal, 70 each.
+constexpr BannerRow encode_banner(const BannerColumns& columns) {
+    BannerRow row;
+    int c = 0;
+    while (c < BANNER_WIDTH) {
+        int column = c + 1;
+        if (columns.filled[c]) {
+            row.bytes[c] = BLOCK_LEAD;
+            row.bytes[c + 1] = BLOCK_TRAIL;
+            c += 2;
+        } else if (column % 2 == 0 && column + 1 < BANNER_WIDTH && !columns.filled[c + 1]) {
+            row.bytes[c] = BLOCK_LEAD;
+            row.bytes[c + 1] = SPACE_TRAIL;
+            c += 2;
+        } else {
+            row.bytes[c] = ' ';
+            c += 1;
+        }
+    }
+    return row;
+}
+
+constexpr BannerColumns mirrored(const BannerColumns& columns) {
+    BannerColumns out;
+    for (int c = 0; c < BANNER_WIDTH; ++c) out.filled[BANNER_WIDTH - 1 - c] = columns.filled[c];
+    return out;
+}
+
+// The mirror banner is the title banner with the columns of every row in
+// reverse order, worked out by the compiler.
+constexpr std::array<BannerRow, BANNER_ROWS> MIRROR_BANNER = [] {
+    std::array<BannerRow, BANNER_ROWS> rows{};
+    for (int r = 0; r < BANNER_ROWS; ++r) rows[r] = encode_banner(mirrored(banner_columns(TITLE_BANNER[r])));
+    return rows;
+}();
+
+// ---- Number texts ----------------------------------------------------------
+
+constexpr char FULL_WIDTH_DIGIT_LEAD = '\x82';
+constexpr char full_width_digit_trail(int d) { return static_cast<char>(0x4F + d); }
+
+constexpr int FW_NUMBER_WIDTH = 4;
+constexpr int PROBLEM_NUMBER_WIDTH = 6;
+constexpr int MAX_FW_NUMBER = 99;
+constexpr int MAX_PROBLEM_NUMBER = 999;
+
+struct FwNumber {
+    char bytes[FW_NUMBER_WIDTH];
+};
+struct ProblemNumber {
+    char bytes[PROBLEM_NUMBER_WIDTH];
+};
+
+constexpr FwNumber make_fw_number(int n) {
+    FwNumber t{};
+    if (n < 10) {
+        t.bytes[0] = ' ';
+        t.bytes[1] = FULL_WIDTH_DIGIT_LEAD;
+        t.bytes[2] = full_width_digit_trail(n);
+        t.bytes[3] = ' ';
+    } else {
+        t.bytes[0] = FULL_WIDTH_DIGIT_LEAD;
+        t.bytes[1] = full_width_digit_trail(n / 10);
+        t.bytes[2] = FULL_WIDTH_DIGIT_LEAD;
+        t.bytes[3] = full_width_digit_trail(n % 10);
+    }
+    return t;
+}
+
+constexpr ProblemNumber make_problem_number(int n) {
+    ProblemNumber t{};
+    if (n <= MAX_FW_NUMBER) {
+        FwNumber fw = make_fw_number(n);
+        t.bytes[0] = ' ';
+        for (int i = 0; i < FW_NUMBER_WIDTH; ++i) t.bytes[1 + i] = fw.bytes[i];
+        t.bytes[5] = ' ';
+    } else {
+        int digits[3] = {n / 100, n / 10 % 10, n % 10};
+        for (int i = 0; i < 3; ++i) {
+            t.bytes[2 * i] = FULL_WIDTH_DIGIT_LEAD;
+            t.bytes[2 * i + 1] = full_width_digit_trail(digits[i]);
+        }
+    }
+    return t;
+}
+
+// Index 0 is unused so that the tables are indexed by the number itself.
+constexpr auto FW_NUMBERS = [] {
+    std::array<FwNumber, MAX_FW_NUMBER + 1> table{};
+    for (int n = 1; n <= MAX_FW_NUMBER; ++n) table[n] = make_fw_number(n);
+    return table;
+}();
+
+constexpr auto PROBLEM_NUMBERS = [] {
+    std::array<ProblemNumber, MAX_PROBLEM_NUMBER + 1> table{};
+    for (int n = 1; n <= MAX_PROBLEM_NUMBER; ++n) table[n] = make_problem_number(n);
+    return table;
+}();
+
+constexpr std::string_view POSITION_LABELS[] = {
+    "１"_sj, "２"_sj, "３"_sj, "４"_sj, "５"_sj, "６"_sj, "７"_sj, "８"_sj, "９"_sj, "10", "０"_sj,
+};
+
+constexpr std::string_view TITLE_TEXT = "ＫＥＬ v1.24  Team KEL"_sj;
+static_assert(TITLE_TEXT.size() == 22);
+
+void check_index(int i, int first, int last) {
+    if (i < first || i > last) raise_fatal(TEXT_TABLE_INDEX_ERROR);
+}
+
+}  // namespace
+
+void put_text(std::string_view text) { console_write(text); }
+
+void put_char(std::uint16_t code) {
+    char bytes[2];
+    if (code <= 0xFF) {
+        bytes[0] = static_cast<char>(code);
+        console_write(std::string_view(bytes, 1));
+    } else {
+        bytes[0] = static_cast<char>(code >> 8);
+        bytes[1] = static_cast<char>(code & 0xFF);
+        console_write(std::string_view(bytes, 2));
+    }
+}
+
+void new_line() { console_write("\r\n"); }
+void ring_bell() { console_write("\a"); }
+
+void put_number2(int n) {
+    std::string digits;
+    append_number2(digits, n);
+    console_write(digits);
+}
+
+void locate(int row, int column) {
+    std::string bytes = "\x1b[";
+    append_number2(bytes, row);
+    bytes.push_back(';');
+    append_number2(bytes, column);
+    bytes.push_back('H');
+    console_write(bytes);
+}
+
+void clear_screen() { console_write("\x1b[2J"); }
+void attr_reset() { console_write(RESET); }
+
+void set_magenta() { console_write("\x1b[35m"); }
+void set_green() { console_write("\x1b[32m"); }
+void set_yellow() { console_write("\x1b[33m"); }
+void set_bright_white() { console_write("\x1b[1;37m"); }
+void set_bright_red() { console_write("\x1b[1;31m"); }
+void set_bright_blue() { console_write("\x1b[1;34m"); }
+void set_bright_magenta() { console_write("\x1b[1;35m"); }
+void set_bright_green() { console_write("\x1b[1;32m"); }
+void set_bright_yellow() { console_write("\x1b[1;33m"); }
+void set_bright_cyan() { console_write("\x1b[1;36m"); }
+void set_bright_on_red() { console_write(bright_on_red()); }
+void set_bright_on_blue() { console_write(bright_on_blue()); }
+void set_bright_on_yellow() { console_write(bright_on_yellow()); }
+
+void put_magenta(std::string_view text) { put_coloured("\x1b[35m", text); }
+void put_green(std::string_view text) { put_coloured("\x1b[32m", text); }
+void put_yellow(std::string_view text) { put_coloured("\x1b[33m", text); }
+void put_bright_white(std::string_view text) { put_coloured("\x1b[1;37m", text); }
+void put_bright_red(std::string_view text) { put_coloured("\x1b[1;31m", text); }
+void put_bright_blue(std::string_view text) { put_coloured("\x1b[1;34m", text); }
+void put_bright_magenta(std::string_view text) { put_coloured("\x1b[1;35m", text); }
+void put_bright_green(std::string_view text) { put_coloured("\x1b[1;32m", text); }
+void put_bright_yellow(std::string_view text) { put_coloured("\x1b[1;33m", text); }
+void put_bright_cyan(std::string_view text) { put_coloured("\x1b[1;36m", text); }
+void put_bright_on_red(std::string_view text) { put_coloured(bright_on_red(), text); }
+void put_bright_on_blue(std::string_view text) { put_coloured(bright_on_blue(), text); }
+void put_bright_on_yellow(std::string_view text) { put_coloured(bright_on_yellow(), text); }
+
+void put_red(std::string_view text) { put_coloured("\x1b[31m", text); }
+void put_blue(std::string_view text) { put_coloured("\x1b[34m", text); }
+void put_cyan(std::string_view text) { put_coloured("\x1b[36m", text); }
+void put_on_red(std::string_view text) { put_coloured(on_form("\x1b[41m", "\x1b[31;7m"), text); }
+void put_on_green(std::string_view text) { put_coloured(on_form("\x1b[42m", "\x1b[32;7m"), text); }
+void put_on_yellow(std::string_view text) { put_coloured(on_form("\x1b[43m", "\x1b[33;7m"), text); }
+void put_on_blue(std::string_view text) { put_coloured(on_form("\x1b[44m", "\x1b[34;7m"), text); }
+void put_on_magenta(std::string_view text) { put_coloured(on_form("\x1b[45m", "\x1b[35;7m"), text); }
+void put_on_cyan(std::string_view text) { put_coloured(on_form("\x1b[46m", "\x1b[36;7m"), text); }
+void put_bright_on_white(std::string_view text) { put_coloured(on_form("\x1b[1;47m", "\x1b[1;37;7m"), text); }
+void put_bright_on_magenta(std::string_view text) { put_coloured(on_form("\x1b[1;45m", "\x1b[1;35;7m"), text); }
+void put_bright_on_green(std::string_view text) { put_coloured(on_form("\x1b[1;42m", "\x1b[1;32;7m"), text); }
+void put_bright_on_cyan(std::string_view text) { put_coloured(on_form("\x1b[1;46m", "\x1b[1;36;7m"), text); }
+void put_reverse(std::string_view text) { put_coloured("\x1b[7m", text); }
+
+std::string_view title_text() { return TITLE_TEXT; }
+
+std::string_view title_banner_row(int r) {
+    check_index(r, 1, BANNER_ROWS);
+    return TITLE_BANNER[r - 1];
+}
+
+std::string_view mirror_banner_row(int r) {
+    check_index(r, 1, BANNER_ROWS);
+    return {MIRROR_BANNER[r - 1].bytes, BANNER_WIDTH};
+}
+
+std::string_view position_label_text(int i) {
+    check_index(i, 1, 11);
+    return POSITION_LABELS[i - 1];
+}
+
+std::string_view fw_number_text(int n) {
+    check_index(n, 1, MAX_FW_NUMBER);
+    return {FW_NUMBERS[n].bytes, FW_NUMBER_WIDTH};
+}
+
+std::string_view problem_number_text(int n) {
+    check_index(n, 1, MAX_PROBLEM_NUMBER);
+    return {PROBLEM_NUMBERS[n].bytes, PROBLEM_NUMBER_WIDTH};
+}
+
+std::string printable_text(std::string_view text) {
+    // Trail bytes of double-byte characters are 0x40 and above, so a
+    // control byte is never half of a character.
+    std::string out(text);
+    for (char& ch : out) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || b == 0x7F) ch = '?';
+    }
+    return out;
+}

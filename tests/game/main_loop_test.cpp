@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "game/main_loop.h"
+#include "library/library.h"
+#include "terminal/screen.h"
+#include "terminal/texts.h"
+#include "tests/support/cp932_text.h"
+#include "tests/support/screen_capture.h"
+
+namespace {
+
+class MainScreen : public ::testing::TestWithParam<AmbiguousWidth> {
+protected:
+    void SetUp() override { reset_game_state(); }
+    TerminalModel screen() const { return capture.screen(GetParam()); }
+    ScreenCapture capture;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWidths, MainScreen,
+                         ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
+
+TEST_P(MainScreen, BoardFrameStandsAtItsColumns) {
+    draw_board_frame();
+    auto s = screen();
+    const char* frame = "◇―１―２―３―４―５―６―７―８―９―０―◇";
+    EXPECT_TRUE(model_reads(s, 10, 3, frame, BRIGHT_YELLOW));
+    EXPECT_TRUE(model_reads(s, 22, 3, frame, BRIGHT_YELLOW));
+    for (int row = 11; row <= 21; ++row) {
+        EXPECT_TRUE(model_reads(s, row, 3, "｜", BRIGHT_YELLOW)) << row;
+        EXPECT_TRUE(model_reads(s, row, 47, "｜", BRIGHT_YELLOW)) << row;
+        EXPECT_TRUE(model_reads(s, row, 5, std::string(42, ' '), PLAIN)) << row;
+    }
+    // Position p's label stands at column 3 + 4p.
+    EXPECT_TRUE(model_reads(s, 10, 7, "１"));
+    EXPECT_TRUE(model_reads(s, 10, 43, "０"));
+}
+
+TEST_P(MainScreen, TitleBannerColoursFollowTheDisplayStyle) {
+    struct Case { std::uint16_t style; Attr rows[5]; };
+    const Case cases[] = {
+        {0, {BRIGHT_WHITE, BRIGHT_YELLOW, BRIGHT_RED, BRIGHT_YELLOW, BRIGHT_WHITE}},
+        {1, {BRIGHT_GREEN, BRIGHT_GREEN, BRIGHT_GREEN, BRIGHT_GREEN, BRIGHT_GREEN}},
+        {2, {GREEN, GREEN, GREEN, GREEN, GREEN}},
+        {3, {BRIGHT_BLUE, BRIGHT_BLUE, BRIGHT_BLUE, BRIGHT_BLUE, BRIGHT_BLUE}},
+        {4, {YELLOW, YELLOW, YELLOW, YELLOW, YELLOW}},
+        {5, {BRIGHT_RED, BRIGHT_RED, BRIGHT_RED, BRIGHT_RED, BRIGHT_RED}},
+    };
+    for (const auto& c : cases) {
+        capture.clear();
+        display_style = c.style;
+        draw_title_banner();
+        auto s = screen();
+        for (int r = 1; r <= 5; ++r)
+            EXPECT_TRUE(model_reads(s, r + 1, 6, utf8_from_cp932(title_banner_row(r)), c.rows[r - 1]))
+                << "style " << c.style << " row " << r;
+    }
+}
+
+TEST_P(MainScreen, MirrorBannerIsWhiteOrHighlighted) {
+    display_style = 1;
+    draw_mirror_banner();
+    auto s = screen();
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_TRUE(model_reads(s, r + 1, 6, utf8_from_cp932(mirror_banner_row(r)), BRIGHT_WHITE));
+
+    for (bool backgrounds : {true, false}) {
+        capture.clear();
+        colour_backgrounds = backgrounds;
+        display_style = 0;
+        draw_mirror_banner();
+        auto t = screen();
+        EXPECT_TRUE(model_reads(t, 4, 6, utf8_from_cp932(mirror_banner_row(3)),
+                                backgrounds ? ON_RED : RED_REVERSED));
+    }
+}
+
+TEST_P(MainScreen, StatusLineShowsTheHintAndTheTitle) {
+    draw_status_line();
+    auto s = screen();
+    // The hint's last space lies under the title, which starts at column 26.
+    EXPECT_TRUE(model_reads(s, 24, 5, "[ESC]...終わり       ", PLAIN));
+    EXPECT_TRUE(model_reads(s, 24, 26, utf8_from_cp932(title_text()), BRIGHT_BLUE));
+    EXPECT_TRUE(model_reads(s, 24, 48, std::string(33, ' ')));  // no statistics without records
+}
+
+TEST_P(MainScreen, ExitScreenCountsTheSavedProblems) {
+    library.problem_count = 3;
+    draw_exit_screen();
+    auto s = screen();
+    EXPECT_TRUE(model_reads(s, 10, 33, utf8_from_cp932(title_text()), PLAIN));
+    EXPECT_TRUE(model_reads(s, 13, 26, "◆ 問題データ数　", GREEN));
+    EXPECT_TRUE(model_reads(s, 13, 43, "  ３  ", PLAIN));
+    EXPECT_TRUE(model_reads(s, 13, 49, "保存しました ◆", GREEN));
+}
+
+TEST_P(MainScreen, ExitScreenSaysGoodbyeWhenNothingWasSaved) {
+    library.problem_count = 0;
+    draw_exit_screen();
+    EXPECT_TRUE(model_reads(screen(), 13, 26, "　　　　　　 ◆ またね ◆ 　　　　　", BRIGHT_MAGENTA));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "terminal/console_output.h"
+#include "terminal/sjis.h"
+#include "tests/support/screen_capture.h"
+
+namespace {
+
+TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
+    struct Case {
+        const char* name;
+        std::string_view cp932;
+        int start_column;
+        std::string_view utf8;
+        int end_column;
+    };
+    const Case cases[] = {
+        {"wave dash is the full-width tilde", "\x81\x60", 1, "\uFF5E", 3},
+        {"minus is the full-width minus", "\x81\x7c", 1, "\uFF0D", 3},
+        {"kana and kanji", "リバース回"_sj, 1, "リバース回", 11},
+        {"half-width katakana", "\xb1\xdf\xa1", 5, "\uFF71\uFF9F\uFF61", 8},
+        {"ASCII", "ab 9", 1, "ab 9", 5},
+        {"lone single bytes", "\x80\xa0\xfd\xff", 1, "????", 5},
+        {"lead byte without its trail", "\x82 a", 1, "? a", 4},
+        {"lead byte at the end", "a\x82", 1, "a?", 3},
+        {"unmapped double-byte code", "\x85\x40", 1, "\uFF1F", 3},
+        {"attributes pass unchanged", "\x1b[1;33mA\x1b[0m", 7, "\x1b[1;33mA\x1b[0m", 8},
+        {"CR, LF, BEL", "ab\r\n\a", 10, "ab\r\n\a", 1},
+        {"backspace", "ab\b\b\b", 2, "ab\b\b\b", 1},
+        {"two-byte escape shows nothing", "\x1b" "7a", 3, "\x1b" "7a", 4},
+        {"clear keeps the column", "\x1b[2J", 9, "\x1b[2J", 9},
+        {"ambiguous after a locate", "\x1b[5;10H■x"_sj, 1, "\x1b[5;10H  \x1b[10G■\x1b[12Gx", 13},
+        {"ambiguous after CR", "ab\r★"_sj, 30, "ab\r  \x1b[1G★\x1b[3G", 3},
+        {"ambiguous after a wide one", "あ※"_sj, 4, "あ  \x1b[6G※\x1b[8G", 8},
+        {"home", "\x1b[H\x81\x9a", 40, "\x1b[H  \x1b[1G★\x1b[3G", 3},
+    };
+    for (const auto& c : cases) {
+        int column = c.start_column;
+        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, column), c.utf8) << c.name;
+        EXPECT_EQ(column, c.end_column) << c.name;
+    }
+}
+
+TEST(ConsoleOutput, ColumnIsFollowedAcrossWrites) {
+    reset_game_state();
+    ScreenCapture cap;
+    console_write("\x1b[3;20H");
+    console_write("◆"_sj);
+    console_write("■"_sj);
+    EXPECT_EQ(cap.written, "\x1b[3;20H  \x1b[20G◆\x1b[22G  \x1b[22G■\x1b[24G");
+    EXPECT_EQ(cap.cp932, "\x1b[3;20H\x81\x9f\x81\xa1");
+}
+
+TEST(ConsoleOutput, StartingACaptureResetsTheColumn) {
+    reset_game_state();
+    {
+        ScreenCapture first;
+        console_write("\x1b[3;20H");
+    }
+    ScreenCapture second;
+    console_write("■"_sj);
+    EXPECT_EQ(second.written, "  \x1b[1G■\x1b[3G");
+}
+
+TEST(ConsoleOutput, ShiftJisFormWritesTheBytesUnchanged) {
+    reset_game_state();
+    set_output_form(OutputForm::SHIFT_JIS);
+    ScreenCapture cap;
+    std::string text = std::string("\x1b[2;6H■ｱ"_sj) + "\x80";
+    console_write(text);
+    EXPECT_EQ(cap.written, text);
+    EXPECT_EQ(cap.cp932, text);
+    set_output_form(OutputForm::UTF8);
+}
+
+TEST(ConsoleOutput, UnicodeLocaleGetsUtf8) {
+    const char* saved = std::getenv("LC_ALL");
+    std::string saved_value = saved ? saved : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_EQ(output_form_from_locale(), OutputForm::UTF8);
+    if (saved) setenv("LC_ALL", saved_value.c_str(), 1);
+    else unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+}
+
+// A text larger than a pipe holds, through a non-blocking pipe read
+// slowly: every byte arrives, in order, after short writes and EAGAIN.
+TEST(ConsoleOutput, WriteDeliversEveryByteThroughShortWrites) {
+    reset_game_state();
+    capture_console_output(nullptr, nullptr);
+    set_output_form(OutputForm::SHIFT_JIS);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ",";
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<std::size_t>(n));
+            usleep(100);
+        }
+    });
+    fflush(stdout);
+    int saved_stdout = dup(STDOUT_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[1]);
+    console_write(text);
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    reader.join();
+    close(fds[0]);
+    set_output_form(OutputForm::UTF8);
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+}
+
+}  // namespace
