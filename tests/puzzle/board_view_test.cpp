@@ -169,8 +169,9 @@ TEST_P(BoardWidth, OverMessageAtTwentyOneAndFieldAgainAfterTakeBack) {
     EXPECT_TRUE(model_reads(s, 24, 27, play.history.substr(7), BRIGHT_YELLOW));
     EXPECT_TRUE(model_reads(s, 24, 44, "]", BRIGHT_GREEN));
 
-    forward_move(3);
+    forward_move(2);
     s = capture.screen(GetParam());
+    EXPECT_TRUE(model_reads(s, 24, 16, "２５", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 24, 22, "     ★ 回数オーバー ★   ", BRIGHT_RED));
 }
 

@@ -185,6 +185,35 @@ TEST_F(PlayStateTest, RefusedMoveAtTheLimitDrawsNothing) {
     EXPECT_NE(capture.cp932, "") << "the take-back is drawn";
 }
 
+// A move draws in this order: the cursor's labels plain, the old markers
+// away, the reversal, the new labels and markers, the banner when the
+// standing changes, then the counter line.
+TEST_F(PlayStateTest, MoveDrawsInOrder) {
+    start_problem("6482019375", 0, "");
+    run_moves(repeat("23", 5));
+    cursor = 7;
+    capture.clear();
+    forward_move(5);  // the eleventh move turns the banner bright blue
+    const std::string& out = capture.cp932;
+    const std::string pieces[] = {
+        "\x1b[10;31H\x1b[1;33m",       // label 7 plain
+        "\x1b[9;15H",                   // marker above 3 erased
+        "\x1b[1;41m",                   // the old prefix in red
+        "\x1b[11;6H\x1b[1;3",          // redrawn in normal colours
+        "\x1b[10;23H\x1b[1;43m",       // label 5 highlighted
+        "\x1b[9;23H\x1b[1;33m",        // marker above 5
+        "\x1b[2;6H\x1b[1;34m",         // banner state 3
+        "\x1b[24;5H",                   // counter line
+    };
+    std::size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const std::size_t found = out.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << ::testing::PrintToString(piece);
+        at = found + piece.size();
+    }
+    EXPECT_EQ(cursor, 5);
+}
+
 TEST_F(PlayStateTest, TakeBackWithNoMoveDrawsNothing) {
     start_problem("6482019375", 0, "");
     take_back();
