@@ -1,9 +1,122 @@
-// Stub: does nothing until this module is built.
 #include "game/menus.h"
 
-void main_menu() {}
-void problem_menu() {}
-void menu_cursor_up() {}
-void menu_cursor_down() {}
-void menu_page_newer() {}
-void menu_page_older() {}
+#include <cstdint>
+
+#include "game/main_loop.h"
+#include "library/library.h"
+#include "library/problem_entry.h"
+#include "library/records_table.h"
+#include "terminal/keyboard.h"
+#include "terminal/screen.h"
+#include "terminal/texts.h"
+
+namespace {
+
+constexpr int PROMPT_ROW = 8;
+constexpr int PROMPT_COLUMN = 5;
+constexpr int LAST_LIST_ROW = LIST_FIRST_ROW + PAGE_ROWS - 1;
+
+bool is_down(KeyCode k) { return k == KEY_DOWN || k == KEY_CTRL_J; }
+bool is_up(KeyCode k) { return k == KEY_UP || k == KEY_CTRL_K; }
+bool is_left(KeyCode k) { return k == KEY_LEFT || k == KEY_BS; }
+bool is_right(KeyCode k) { return k == KEY_RIGHT || k == KEY_CTRL_L; }
+
+// Keys that start play: they are handed back so that play reads them first.
+bool is_play_key(KeyCode k) {
+    return k == KEY_ENTER || is_left(k) || is_right(k) || k == '0' || (k >= '2' && k <= '9');
+}
+
+void cursor_to_top_row() {
+    menu_cursor_problem = page_top;
+    menu_cursor_row = LIST_FIRST_ROW;
+}
+
+void draw_page_from(int first) {
+    menu_cursor_problem = static_cast<std::uint16_t>(first);
+    draw_list_page();
+}
+
+}  // namespace
+
+void main_menu() {
+    for (;;) {
+        locate(PROMPT_ROW, PROMPT_COLUMN);
+        put_bright_cyan(TEXT_MAIN_MENU_PROMPT);
+        read_key();
+        normalise_key();
+        KeyCode k = last_key;
+        if (k == KEY_ESC) exit_program();
+        if (is_down(k)) {
+            problem_menu();
+        } else if (is_play_key(k)) {
+            push_back_key(k);
+            return;
+        } else if (k == 'N' || k == 'n') {
+            enter_problem();
+        }
+    }
+}
+
+void problem_menu() {
+    locate(PROMPT_ROW, PROMPT_COLUMN);
+    put_bright_magenta(TEXT_PROBLEM_MENU_PROMPT);
+    cursor_to_top_row();
+    draw_cursor_line();
+    KeyCode k = 0;
+    for (;;) {
+        discard_keys();
+        read_key();
+        normalise_key();
+        k = last_key;
+        if (k == KEY_ESC || k == KEY_ENTER) break;
+        if (is_up(k)) menu_cursor_up();
+        else if (is_down(k)) menu_cursor_down();
+        else if (is_left(k)) menu_page_newer();
+        else if (is_right(k)) menu_page_older();
+    }
+    draw_list_line();
+    if (k == KEY_ESC) return;
+    select_problem(menu_cursor_problem);
+    draw_current_line();
+    load_current_problem();
+    redraw_board();
+}
+
+void menu_cursor_up() {
+    draw_list_line();
+    if (menu_cursor_problem + 1 <= library.problem_count) {
+        --menu_cursor_row;
+        ++menu_cursor_problem;
+        // Above the top row: the page seven higher, cursor on its bottom row.
+        if (menu_cursor_row < LIST_FIRST_ROW) draw_page_from(menu_cursor_problem + PAGE_ROWS - 1);
+    }
+    draw_cursor_line();
+}
+
+void menu_cursor_down() {
+    draw_list_line();
+    if (menu_cursor_problem > 1) {
+        ++menu_cursor_row;
+        --menu_cursor_problem;
+        // Below the bottom row: the page seven lower, cursor on its top row.
+        if (menu_cursor_row > LAST_LIST_ROW) {
+            draw_page_from(menu_cursor_problem);
+            cursor_to_top_row();
+        }
+    }
+    draw_cursor_line();
+}
+
+void menu_page_newer() {
+    draw_list_line();
+    if (page_top + PAGE_ROWS <= library.problem_count) draw_page_from(page_top + PAGE_ROWS);
+    cursor_to_top_row();
+    draw_cursor_line();
+}
+
+void menu_page_older() {
+    draw_list_line();
+    if (page_top - PAGE_ROWS >= 1) draw_page_from(page_top - PAGE_ROWS);
+    cursor_to_top_row();
+    draw_cursor_line();
+}

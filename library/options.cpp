@@ -1,5 +1,43 @@
-// Stub: does nothing until this module is built.
 #include "library/options.h"
 
-std::string command_tail(int, char**) { return {}; }
-void parse_command_line(std::string_view) {}
+#include "library/data_file.h"
+#include "library/library.h"
+#include "puzzle/board_view.h"
+#include "terminal/screen.h"
+#include "terminal/sjis.h"
+#include "terminal/timing.h"
+
+std::string command_tail(int argc, char** argv) {
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+        if (tail.size() >= COMMAND_TAIL_CAPACITY) break;
+    }
+    if (tail.size() > COMMAND_TAIL_CAPACITY) tail.resize(COMMAND_TAIL_CAPACITY);
+    return tail;
+}
+
+void parse_command_line(std::string_view tail) {
+    colour_backgrounds = true;
+    library.problem_count = 0;
+    if (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+    for (;;) {
+        std::string_view word = next_word(tail);
+        if (word.empty()) return;
+        // The switch is the first two characters; a double-byte character
+        // counts as one.
+        std::size_t length = char_length(word, 0);
+        if (length < word.size()) length += char_length(word, length);
+        std::string_view name = word.substr(0, length);
+        std::string_view rest = word.substr(length);
+        if (name == "/L" || name == "/l") {
+            ParsedNumber count = parse_number(rest);
+            if (count.ok) units_per_second = count.value;
+        } else if (name == "/F" || name == "/f") {
+            colour_backgrounds = false;
+        } else if (name == "/O" || name == "/o") {
+            block_redraw = true;
+        }
+    }
+}

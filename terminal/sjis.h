@@ -25,7 +25,7 @@ inline constexpr CodePair LITERAL_TABLE[] = {
 #include "terminal/cp932_literals.inc"
 };
 
-consteval std::uint16_t cp932_of(std::uint32_t cp) {
+constexpr std::uint16_t cp932_of(std::uint32_t cp) {
     std::size_t lo = 0, hi = sizeof(LITERAL_TABLE) / sizeof(LITERAL_TABLE[0]);
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;

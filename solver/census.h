@@ -1,0 +1,26 @@
+// The fewest moves for every arrangement at once: a breadth-first search
+// from the solved row over all 10! arrangements, one byte each. Moves are
+// their own inverses, so the distance from the solved row is the distance
+// to it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "solver/packed_row.h"
+
+constexpr std::uint32_t ARRANGEMENT_COUNT = 3628800;  // 10!
+constexpr int MAX_CENSUS_DISTANCE = 31;
+
+// Lexicographic rank 0 .. 10!-1 of an arrangement (the solved row is 0),
+// and back.
+std::uint32_t arrangement_rank(PackedRow row);
+PackedRow arrangement_unrank(std::uint32_t rank);
+
+struct Census {
+    std::vector<std::uint8_t> distance;  // by rank
+    std::uint32_t count[MAX_CENSUS_DISTANCE + 1] = {};
+    int max_distance = 0;
+};
+
+Census run_census();

@@ -1,0 +1,193 @@
+#include "solver/library_report.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "library/data_file.h"
+#include "solver/arrangement.h"
+#include "solver/search.h"
+#include "terminal/screen.h"
+
+namespace {
+
+std::string cannot_read(std::string_view path, int error) {
+    return "cannot read \"" + escaped_text(path) + "\": " + std::strerror(error);
+}
+
+// Open-able as a file for reading (a directory is refused here: reading it
+// would fail only later, inside the reader).
+bool check_readable(std::string_view path, LibraryLoad& load) {
+    const std::string name(path);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block here
+    if (fd < 0) {
+        load.error = cannot_read(path, errno);
+        return false;
+    }
+    struct stat info {};
+    const bool is_directory = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    ::close(fd);
+    if (is_directory) {
+        load.error = cannot_read(path, EISDIR);
+        return false;
+    }
+    return true;
+}
+
+// load_library in `directory`, coming back to the current directory.
+void load_in_directory(const std::string& directory, std::string_view path, LibraryLoad& load) {
+    const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0 || ::chdir(directory.c_str()) != 0) {
+        load.error = cannot_read(path, errno);
+        if (here >= 0) ::close(here);
+        return;
+    }
+    const LoadResult result = load_library();
+    const bool back = ::fchdir(here) == 0;
+    ::close(here);
+    if (result != LoadResult::OK) {
+        load.error = "cannot read \"" + escaped_text(path) + "\": the data file reader could not open it";
+    } else if (!back) {
+        load.error = "cannot return to the current directory: " + std::string(std::strerror(errno));
+    } else {
+        load.ok = true;
+    }
+}
+
+// 0, or the errno of the first failure.
+int copy_file(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int error = out < 0 ? errno : 0;
+    char buffer[8192];
+    while (error == 0) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        for (ssize_t done = 0; error == 0 && done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put >= 0) done += put;
+            else if (errno != EINTR) error = errno;
+        }
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && error == 0) error = errno;
+    return error;
+}
+
+void load_copy(std::string_view path, LibraryLoad& load) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string directory = std::string(tmp && *tmp ? tmp : "/tmp") + "/kel-solve.XXXXXX";
+    if (!::mkdtemp(directory.data())) {
+        load.error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
+        return;
+    }
+    const std::string copy = directory + "/" + std::string(DATA_FILE_NAME);
+    const int error = copy_file(std::string(path), copy);
+    if (error == 0) load_in_directory(directory, path, load);
+    else load.error = cannot_read(path, error);
+    ::unlink(copy.c_str());
+    ::rmdir(directory.c_str());
+}
+
+// A holder as the terminal should get it: control bytes (possible only in a
+// hand-edited file) become "?", and so does whatever has no UTF-8 form.
+// escaped_text stands in when the converter is missing.
+std::string holder_text(std::string_view holder, OutputForm form) {
+    std::string safe = printable_text(holder);
+    if (safe.size() < NAME_WIDTH) safe.resize(NAME_WIDTH, ' ');  // keeps the mark in its column
+    if (form == OutputForm::SHIFT_JIS) return safe;
+    iconv_t cd = ::iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return escaped_text(holder);
+    std::string text;
+    char* in = safe.data();
+    std::size_t in_left = safe.size();
+    while (in_left > 0) {
+        char buffer[64];
+        char* out = buffer;
+        std::size_t out_left = sizeof buffer;
+        const std::size_t done = ::iconv(cd, &in, &in_left, &out, &out_left);
+        text.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            text += '?';  // a byte that is no CP932 character
+            ++in;
+            --in_left;
+        }
+    }
+    ::iconv_close(cd);
+    return text;
+}
+
+std::string trimmed(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line + "\n";
+}
+
+std::string formatted(const char* format, int number, const std::string& record, const std::string& rest) {
+    char head[32];
+    std::snprintf(head, sizeof head, format, number, record.c_str());
+    return head + rest;
+}
+
+}  // namespace
+
+LibraryLoad load_library_file(std::optional<std::string_view> file) {
+    LibraryLoad load;
+    const std::string_view path = file.value_or(DATA_FILE_NAME);
+    if (!check_readable(path, load)) return load;
+    const std::size_t slash = path.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (base != DATA_FILE_NAME) {
+        load_copy(path, load);
+        return load;
+    }
+    std::string directory = slash == std::string_view::npos ? "." : std::string(path.substr(0, slash));
+    if (directory.empty()) directory = "/";
+    load_in_directory(directory, path, load);
+    return load;
+}
+
+std::string library_report(const ProblemLibrary& lib, OutputForm form) {
+    std::string report = " No. Record Fewest  Holder\n";
+    int records = 0, optimal = 0, impossible = 0;
+    for (int n = 1; n <= lib.problem_count; ++n) {
+        const Problem& problem = lib.problems[n];
+        const std::string record = problem.record == 0 ? "-" : std::to_string(problem.record);
+        const ParsedArrangement parsed = parse_arrangement(problem.digits);
+        if (parsed.fault != ArrangementFault::NONE) {
+            report += trimmed(formatted("%4d%7s", n, record,
+                                        "  not an arrangement of the ten digits: \"" +
+                                            escaped_text(problem.digits) + "\""));
+            continue;
+        }
+        const int fewest = solve_arrangement(parsed.row).moves;
+        std::string mark;
+        if (problem.record != 0) {
+            ++records;
+            if (problem.record == fewest) {
+                ++optimal;
+                mark = "*";
+            } else if (problem.record < fewest) {
+                ++impossible;
+                mark = "!";
+            }
+        }
+        char fewest_column[16];
+        std::snprintf(fewest_column, sizeof fewest_column, "%7d  ", fewest);
+        report += trimmed(formatted("%4d%7s", n, record,
+                                    fewest_column + holder_text(problem.holder, form) + " " + mark));
+    }
+    report += std::to_string(optimal) + " of " + std::to_string(records) + " records are optimal (*)";
+    if (impossible > 0) report += ", " + std::to_string(impossible) + " below the fewest possible (!)";
+    return report + "\n";
+}

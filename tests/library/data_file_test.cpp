@@ -1,0 +1,480 @@
+#include "library/data_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/library.h"
+#include "terminal/screen.h"
+#include "terminal/sjis.h"
+#include "terminal/texts.h"
+#include "tests/support/screen_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The header line as this program writes it, then the given lines.
+std::string data_file(const std::vector<std::string>& lines) {
+    std::string out = std::string(data_file_header()) + "\r\n";
+    for (const auto& line : lines) out += line + "\r\n";
+    return out;
+}
+
+void clear_library() {
+    for (Problem& problem : library.problems) problem = Problem{};
+    library.problem_count = 0;
+    library.current_problem = 0;
+    library.records_total = 0;
+}
+
+void add_problem(std::string digits, int record, std::string holder, std::string solution) {
+    Problem& problem = library.problems[++library.problem_count];
+    problem = Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
+    library.records_total += record;
+}
+
+// Each test runs in a fresh directory of its own.
+class DataFile : public ::testing::Test {
+protected:
+    fs::path home;
+    fs::path dir;
+    void SetUp() override {
+        reset_game_state();
+        clear_library();
+        home = fs::current_path();
+        char pattern[] = "/tmp/kel-data-file-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(home);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
+struct Expected {
+    std::string digits;
+    int record;
+    std::string holder;
+    std::string solution;
+};
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::vector<Expected> problems;
+};
+
+std::string many_lines(int count) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= count; ++n) lines.push_back(n % 2 ? "  1, 7,2345678901,ABC       ,1234567" : "  2, 0,3456789012,          ,");
+    return data_file(lines);
+}
+
+}  // namespace
+
+TEST(DataFileText, HeaderIsTheFixedTextAndTheTitle) {
+    EXPECT_EQ(data_file_header(), std::string(DATA_FILE_HEADER) + std::string(title_text()));
+    EXPECT_EQ(data_file_header().size(), 46u);
+}
+
+TEST(DataFileText, NextWordSplitsAtEveryDelimiter) {
+    // Delimiters: bytes up to 0x20, ",", "､", "　", "、", "，"; a run of them
+    // counts as one, double-byte characters are taken whole.
+    std::string text = std::string("\t 12,,ab\x01""cd") + std::string("､ｱ　イ、ウ，エ"_sj) + std::string(1, '\0') +
+                       std::string("表,x"_sj);
+    std::string_view rest = text;
+    std::vector<std::string> words;
+    for (std::string_view w = next_word(rest); !w.empty(); w = next_word(rest)) words.emplace_back(w);
+    std::vector<std::string> expected = {"12", "ab", "cd", std::string("ｱ"_sj), std::string("イ"_sj),
+                                         std::string("ウ"_sj), std::string("エ"_sj), std::string("表"_sj), "x"};
+    EXPECT_EQ(words, expected);
+
+    // The delimiter that ends a word stays.
+    std::string_view line = "  1, 2,";
+    EXPECT_EQ(next_word(line), "1");
+    EXPECT_EQ(line, ", 2,");
+    // "う" is 0x82 0xA4: its trail byte is not the delimiter "､". A lone
+    // lead byte at the end is a character of its own.
+    std::string tricky = std::string("うう"_sj) + "\x82";
+    std::string_view t = tricky;
+    EXPECT_EQ(next_word(t), tricky);
+    EXPECT_TRUE(t.empty());
+}
+
+TEST(DataFileText, ParseNumberTable) {
+    struct Case {
+        std::string text;
+        bool ok;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"350", true, 350},
+        {std::string("１２3"_sj), true, 123},
+        {"-5", true, -5},
+        {std::string("－４"_sj), true, -4},
+        {std::string("- 　7 　"_sj), true, -7},
+        {std::string("　 0"_sj), true, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {" ", false, 0},
+        {"1 2", false, 0},
+        {"x", false, 0},
+        {"5-", false, 0},
+        {" -5", false, 0},  // the sign only as the very first character
+        {"+5", false, 0},
+        {"2147483648", true, INT32_MIN},  // no overflow check: wraps
+    };
+    for (const Case& c : cases) {
+        ParsedNumber n = parse_number(c.text);
+        EXPECT_EQ(n.ok, c.ok) << c.text;
+        EXPECT_EQ(n.value, c.value) << c.text;
+    }
+}
+
+TEST(DataFileText, ReadNameFieldKeepsSpacesAndWholeCharacters) {
+    struct Case {
+        std::string rest;
+        std::string holder;
+        std::string left;
+    };
+    const Case cases[] = {
+        {",ABC       ,90", "ABC       ", "90"},
+        {", A B,12", " A B      ", "12"},
+        {",", "          ", ""},
+        {"", "          ", ""},
+        {",,2", "          ", "2"},
+        {",ABCDEFGHIJKL,3", "ABCDEFGHIJ", "3"},
+        // A double-byte character that does not fit whole is left out, a
+        // later single byte still goes in.
+        {std::string(",ABCDEFGHI山X,4"_sj), "ABCDEFGHIX", "4"},
+        {std::string(",山田　太郎,5"_sj), std::string("山田　太郎"_sj), "5"},
+        {std::string(",AB\x82"), "AB\x82       ", ""},
+    };
+    for (const Case& c : cases) {
+        std::string_view rest = c.rest;
+        EXPECT_EQ(read_name_field(rest), c.holder) << c.rest;
+        EXPECT_EQ(rest, c.left) << c.rest;
+    }
+}
+
+TEST_F(DataFile, ReaderTable) {
+    const std::string header = std::string(data_file_header()) + "\r\n";
+    const std::string yamada = std::string("山田　太郎"_sj);
+    const ReadCase cases[] = {
+        {"the example line", data_file({"  1, 2,2345678901,ABC       ,90"}),
+         {{"2345678901", 2, "ABC       ", "90"}}},
+        {"holders with spaces and double-byte characters",
+         data_file({"  1, 3,1234567890,A B       ,234", "  2, 4,2345678901,  AB      ,2345",
+                    "  3, 5,3456789012," + yamada + ",23456"}),
+         {{"1234567890", 3, "A B       ", "234"},
+          {"2345678901", 4, "  AB      ", "2345"},
+          {"3456789012", 5, yamada, "23456"}}},
+        {"an empty line ends the reading",
+         data_file({"  1, 2,2345678901,ABC       ,90", "", "  3, 4,3456789012,DEF       ,9876"}),
+         {{"2345678901", 2, "ABC       ", "90"}}},
+        {"numbers in the file are ignored",
+         data_file({"  5, 1,1111111111,A         ,2", "  9, 2,2222222222,B         ,23", "  2, 3,3333333333,C         ,234"}),
+         {{"1111111111", 1, "A         ", "2"}, {"2222222222", 2, "B         ", "23"}, {"3333333333", 3, "C         ", "234"}}},
+        {"a record that is not a number is 0", data_file({"  1, x,2345678901,ABC       ,90"}),
+         {{"2345678901", 0, "ABC       ", "90"}}},
+        {"full-width and out-of-range records",
+         data_file({"  1," + std::string("１２"_sj) + ",2345678901,A         ,9", "  2,-3,2345678901,B         ,9", "  3,70000,2345678901,C         ,9"}),
+         {{"2345678901", 12, "A         ", "9"}, {"2345678901", 0, "B         ", "9"}, {"2345678901", 0, "C         ", "9"}}},
+        {"a header only", header, {}},
+        {"an empty file", "", {}},
+        {"a header without its line end", std::string(data_file_header()), {}},
+        {"missing fields", data_file({"  1", "  2, 5", "  3, 6,2345678901"}),
+         {{"", 0, "          ", ""}, {"", 5, "          ", ""}, {"2345678901", 6, "          ", ""}}},
+        {"no final line end, LF-only line ends",
+         header + "  1, 2,2345678901,ABC       ,90\n  2, 3,3456789012,DEF       ,987",
+         {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 3, "DEF       ", "987"}}},
+        {"fields longer than their capacity are left empty",
+         data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,"}),
+         {{"", 2, "ABC       ", ""}, {"2345678901", 0, "X         ", ""}}},
+        {"a line ending inside a double-byte character",
+         header + "  1, 2,2345678901,AB\x82\r\n  2, 3,2345678901,CD       ,\x82",
+         {{"2345678901", 2, "AB\x82       ", ""}, {"2345678901", 3, "CD        ", "\x82"}}},
+        {"NUL bytes delimit words and stay in holders",
+         header + std::string("  1,\0 2,2345678901,A\0B       ,90\r\n", 34),
+         {{"2345678901", 2, std::string("A\0B       ", 10), "90"}}},
+        {"an over-long line", data_file({"  1, 2,2345678901,ABC       ,90," + std::string(200000, 'x')}),
+         {{"2345678901", 2, "ABC       ", "90"}}},
+        {"a line of one CR is not empty", header + "\r\r\n  2, 3,2345678901,CD        ,9\r\n",
+         {{"", 0, "          ", ""}, {"2345678901", 3, "CD        ", "9"}}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_library();
+        write_file("KEL.DAT", c.file);
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        ASSERT_EQ(library.problem_count, static_cast<int>(c.problems.size()));
+        std::int32_t total = 0;
+        for (std::size_t i = 0; i < c.problems.size(); ++i) {
+            const Problem& p = library.problems[i + 1];
+            const Expected& e = c.problems[i];
+            EXPECT_EQ(p.digits, e.digits) << "problem " << i + 1;
+            EXPECT_EQ(p.record, e.record) << "problem " << i + 1;
+            EXPECT_EQ(p.holder, e.holder) << "problem " << i + 1;
+            EXPECT_EQ(p.solution, e.solution) << "problem " << i + 1;
+            total += e.record;
+        }
+        EXPECT_EQ(library.records_total, total);
+    }
+}
+
+TEST_F(DataFile, AtMost999ProblemsAreRead) {
+    for (int lines : {999, 1000}) {
+        SCOPED_TRACE(lines);
+        write_file("KEL.DAT", many_lines(lines));
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        EXPECT_EQ(library.problem_count, 999);
+        EXPECT_EQ(library.records_total, 500 * 7);
+        EXPECT_EQ(library.problems[999].digits, "2345678901");
+    }
+}
+
+TEST_F(DataFile, LoadingEmptiesTheLibraryFirst) {
+    add_problem("1234567890", 5, "OLD       ", "23456");
+    add_problem("1234567890", 6, "OLD       ", "234567");
+    write_file("KEL.DAT", data_file({"  1, 2,2345678901,ABC       ,90"}));
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    EXPECT_EQ(library.problem_count, 1);
+    EXPECT_EQ(library.records_total, 2);
+    EXPECT_TRUE(library.problems[2].digits.empty());
+
+    fs::remove("KEL.DAT");
+    ASSERT_EQ(load_library(), LoadResult::OK);  // no file: an empty library
+    EXPECT_EQ(library.problem_count, 0);
+    EXPECT_EQ(library.records_total, 0);
+}
+
+TEST_F(DataFile, WhatCannotBeReadAsAFileIsRefused) {
+    fs::create_directory("KEL.DAT");
+    EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
+    fs::remove("KEL.DAT");
+
+    ASSERT_EQ(mkfifo("KEL.DAT", 0644), 0);  // and it must not hang
+    EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
+    fs::remove("KEL.DAT");
+
+    EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR);
+}
+
+// The program itself: a data file it cannot read ends the start with the
+// message, CR LF and the bell, and exit code 1.
+TEST_F(DataFile, TheGameStopsOnADataFileItCannotRead) {
+    fs::create_directory("KEL.DAT");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        setenv("LC_ALL", "C", 1);  // output as UTF-8
+        execl(KEL_BINARY, "kel", "/L1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string written;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string message = "オープンされていないファイルをアクセスしました。\r\n\a";
+    ASSERT_GE(written.size(), message.size());
+    EXPECT_EQ(written.substr(written.size() - message.size()), message);
+    EXPECT_TRUE(fs::is_directory("KEL.DAT"));
+}
+
+TEST_F(DataFile, AnUnreadableFileIsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    write_file("KEL.DAT", data_file({"  1, 2,2345678901,ABC       ,90"}));
+    chmod("KEL.DAT", 0);
+    EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
+}
+
+TEST_F(DataFile, SavedFileIsByteForByteTheFormat) {
+    add_problem("2345678901", 2, "ABC       ", "90");
+    add_problem("1023456789", 0, "          ", "");  // a problem in the middle without a record stays
+    add_problem("3456789012", 20, std::string("山田　太郎"_sj), "23456789023456789023");
+    add_problem("9876543210", 0, "", "");  // the open problem
+    library.current_problem = 4;
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    std::string expected = data_file({"  1, 2,2345678901,ABC       ,90", "  2, 0,1023456789,          ,",
+                                       "  3,20,3456789012," + std::string("山田　太郎"_sj) + ",23456789023456789023"});
+    EXPECT_EQ(read_file("KEL.DAT"), expected);
+    EXPECT_EQ(std::string("  1, 2,2345678901,ABC       ,90").size(), 31u);
+    EXPECT_EQ(library.problem_count, 3);
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+}
+
+TEST_F(DataFile, SavingOnlyTheOpenProblemLeavesTheHeader) {
+    add_problem("9876543210", 0, "", "");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file("KEL.DAT"), data_file({}));
+    EXPECT_EQ(library.problem_count, 0);
+}
+
+TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
+    const std::string yamada = std::string("山田　太郎"_sj);
+    write_file("KEL.DAT", data_file({"  5, 1,1111111111,A         ,2", "  9,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                                     "  2, 3,3333333333," + yamada + ",234"}));
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    const ProblemLibrary first = library;
+    ASSERT_EQ(save_library(), SaveResult::OK);  // the last problem has a record: all three stay
+    std::string saved = read_file("KEL.DAT");
+    EXPECT_EQ(saved, data_file({"  1, 1,1111111111,A         ,2", "  2,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                                "  3, 3,3333333333," + yamada + ",234"}));
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 3);
+    EXPECT_EQ(library.records_total, first.records_total);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(library.problems[n].digits, first.problems[n].digits);
+        EXPECT_EQ(library.problems[n].record, first.problems[n].record);
+        EXPECT_EQ(library.problems[n].holder, first.problems[n].holder);
+        EXPECT_EQ(library.problems[n].solution, first.problems[n].solution);
+    }
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file("KEL.DAT"), saved);
+}
+
+TEST_F(DataFile, SaveKeepsThePermissionBitsAndLinks) {
+    const std::string old_file = data_file({"  1, 9,1111111111,OLD       ,2"});
+    write_file("KEL.DAT", old_file);
+    chmod("KEL.DAT", 0604);
+    add_problem("2345678901", 2, "ABC       ", "90");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(fs::status("KEL.DAT").permissions(), fs::perms(0604));
+
+    // A link stays a link; the file it points to is replaced, and the
+    // temporary file went beside that file.
+    fs::create_directory("store");
+    fs::rename("KEL.DAT", "store/real.dat");
+    fs::create_symlink("store/real.dat", "KEL.DAT");
+    add_problem("3456789012", 3, "DEF       ", "987");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
+    EXPECT_EQ(fs::read_symlink("KEL.DAT"), "store/real.dat");
+    EXPECT_EQ(read_file("store/real.dat"),
+              data_file({"  1, 2,2345678901,ABC       ,90", "  2, 3,3456789012,DEF       ,987"}));
+    EXPECT_EQ(fs::status("store/real.dat").permissions(), fs::perms(0604));
+    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "store"}));
+    EXPECT_EQ(entries("store"), std::set<std::string>{"real.dat"});
+
+    // A dangling link: the file it names is made.
+    fs::remove("KEL.DAT");
+    fs::create_symlink("store/new.dat", "KEL.DAT");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
+    EXPECT_EQ(read_file("store/new.dat"), read_file("store/real.dat"));
+}
+
+// Each failure: the result names the error line, the old file is as it
+// was and no temporary file is left.
+TEST_F(DataFile, SaveFailures) {
+    const std::string old_file = data_file({"  1, 9,1111111111,OLD       ,2"});
+    add_problem("2345678901", 2, "ABC       ", "90");
+
+    // A link into a directory that does not exist.
+    fs::create_symlink("missing/KEL.DAT", "KEL.DAT");
+    EXPECT_EQ(save_library(), SaveResult::PATH_NOT_FOUND);
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+    fs::remove("KEL.DAT");
+
+    // KEL.DAT is a directory.
+    fs::create_directory("KEL.DAT");
+    write_file("KEL.DAT/inside", "x");
+    EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
+    EXPECT_TRUE(fs::is_directory("KEL.DAT"));
+    EXPECT_EQ(entries("KEL.DAT"), std::set<std::string>{"inside"});
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+    fs::remove_all("KEL.DAT");
+
+    // Too many open files, and a write that fails part way (a file size
+    // limit stands in for a full disk): each in a child process.
+    write_file("KEL.DAT", old_file);
+    struct Limit {
+        const char* name;
+        int resource;
+        SaveResult expected;
+    };
+    for (const Limit& limit : {Limit{"no file descriptors", RLIMIT_NOFILE, SaveResult::TOO_MANY_FILES},
+                               Limit{"a failed write", RLIMIT_FSIZE, SaveResult::CREATE_FAILED}}) {
+        SCOPED_TRACE(limit.name);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit r{};
+            if (limit.resource == RLIMIT_NOFILE) {
+                int lowest_free = dup(0);
+                close(lowest_free);
+                r.rlim_cur = r.rlim_max = static_cast<rlim_t>(lowest_free);
+            } else {
+                signal(SIGXFSZ, SIG_IGN);
+                r.rlim_cur = r.rlim_max = 40;
+            }
+            setrlimit(limit.resource, &r);
+            _exit(static_cast<int>(save_library()));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(limit.expected));
+        EXPECT_EQ(read_file("KEL.DAT"), old_file);
+        EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+    }
+
+    // The current directory was removed.
+    fs::create_directory("gone");
+    fs::current_path("gone");
+    fs::remove(dir / "gone");
+    EXPECT_EQ(save_library(), SaveResult::PATH_NOT_FOUND);
+    fs::current_path(dir);
+    EXPECT_EQ(read_file("KEL.DAT"), old_file);
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+
+    EXPECT_EQ(library.problem_count, 1);  // nothing saved, nothing taken away
+    EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND);
+    EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES);
+    EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED);
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/library.h"
+#include "library/records_table.h"
+#include "terminal/screen.h"
+#include "terminal/sjis.h"
+#include "tests/library/library_fixture.h"
+#include "tests/support/screen_capture.h"
+
+namespace {
+
+class RecordsTable : public ::testing::Test {
+protected:
+    void SetUp() override { reset_game_state(); }
+    void TearDown() override { reset_game_state(); }
+    ScreenCapture cap;
+};
+
+// One data line from column 56: number, moves and text cells in `attr`,
+// the separators in bright magenta.
+::testing::AssertionResult line_reads(const TerminalModel& s, int row, const std::string& number,
+                                      const std::string& moves, const std::string& text, Attr attr) {
+    for (auto r : {model_reads(s, row, 56, number, attr), model_reads(s, row, 62, "|", BRIGHT_MAGENTA),
+                   model_reads(s, row, 63, moves, attr), model_reads(s, row, 67, "|", BRIGHT_MAGENTA),
+                   model_reads(s, row, 68, text, attr)})
+        if (!r) return r << "\n" << model_dump(s);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST_F(RecordsTable, FrameHasItsThirteenLines) {
+    draw_records_frame();
+    auto s = cap.screen();
+    EXPECT_TRUE(model_reads(s, 10, 55, "*------+----+----------*", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(s, 11, 55, "| 番号 |記録|問題／名前|", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(s, 12, 55, "|------|----|----------|", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(s, 14, 55, "|------|----|----------|", BRIGHT_MAGENTA));
+    for (int row : {13, 15, 21}) EXPECT_TRUE(model_reads(s, row, 55, "|      |    |          |", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(s, 22, 55, "*------+----+----------*", BRIGHT_MAGENTA));
+}
+
+TEST_F(RecordsTable, PageOfThreeProblemsShowsHoldersAndEmptyRowsBelow) {
+    add_problem("2345678901", 12, "ＫＥＮ    "_sj, "234");
+    add_problem("3456789012", 7, "          ", "2");
+    add_problem("4567890123");  // the open problem
+    menu_cursor_problem = 3;
+    draw_list_page();
+    auto s = cap.screen();
+    EXPECT_TRUE(line_reads(s, 15, "  ３  ", "なし", "4567890123", BRIGHT_WHITE));
+    EXPECT_TRUE(line_reads(s, 16, "  ２  ", " ７ ", "          ", BRIGHT_WHITE));
+    EXPECT_TRUE(line_reads(s, 17, "  １  ", "１２", "ＫＥＮ    ", BRIGHT_WHITE));
+    for (int row = 18; row <= 21; ++row)
+        EXPECT_TRUE(model_reads(s, row, 55, "|      |    |          |", BRIGHT_MAGENTA)) << row;
+    EXPECT_EQ(page_top, 3);
+    EXPECT_EQ(menu_cursor_problem, 1);
+    EXPECT_EQ(menu_cursor_row, 21);
+    // 19 over the two solved problems; the open one is not counted.
+    EXPECT_TRUE(model_reads(s, 24, 58, "ave. 9.500    19/2"));
+}
+
+TEST_F(RecordsTable, CursorAndCurrentLinesShowTheDigitsNeverTheHolder) {
+    add_problem("2345678901", 12, "ＫＥＮ    "_sj, "234");
+    add_problem("3456789012");
+    library.current_problem = 1;
+    draw_current_line();
+    auto s = cap.screen();
+    EXPECT_TRUE(line_reads(s, 13, "  １  ", "１２", "2345678901", BRIGHT_YELLOW));
+
+    for (bool backgrounds : {true, false}) {
+        cap.clear();
+        colour_backgrounds = backgrounds;
+        menu_cursor_problem = 1;
+        menu_cursor_row = 16;
+        draw_cursor_line();
+        auto t = cap.screen();
+        EXPECT_TRUE(line_reads(t, 16, "  １  ", "１２", "2345678901", backgrounds ? ON_YELLOW : YELLOW_REVERSED));
+        EXPECT_EQ(t.row, 8);
+        EXPECT_EQ(t.column, 74);
+    }
+}
+
+TEST_F(RecordsTable, NumberAndMovesCellsTakeTheirFixedWidths) {
+    fill_library(123, 0, true);
+    struct Case {
+        int n;
+        int record;
+        const char* number;
+        const char* moves;
+    };
+    // Records beyond 99 come only from a hand-edited file: half-width,
+    // right-justified, or "****" when four columns cannot hold them.
+    const Case cases[] = {
+        {7, 7, "  ７  ", " ７ "},   {42, 42, " ４２ ", "４２"},   {123, 123, "１２３", " 123"},
+        {1, 20, "  １  ", "２０"}, {99, 9999, " ９９ ", "9999"}, {100, 10000, "１００", "****"},
+    };
+    for (const Case& c : cases) {
+        cap.clear();
+        library.problems[c.n].record = static_cast<std::uint16_t>(c.record);
+        library.current_problem = c.n;
+        draw_current_line();
+        EXPECT_TRUE(line_reads(cap.screen(), 13, c.number, c.moves, "6482019375", BRIGHT_YELLOW)) << c.n;
+    }
+}
+
+TEST_F(RecordsTable, TextsFromTheFileAreMadeSafeAndKeepTheFrame) {
+    draw_records_frame();
+    add_problem("12", 3, "A\x1b[2JB");
+    add_problem("2345678901");
+    menu_cursor_problem = 2;
+    draw_list_page();
+    library.current_problem = 1;
+    draw_current_line();
+    auto s = cap.screen();
+    EXPECT_TRUE(line_reads(s, 16, "  １  ", " ３ ", "A?[2JB    ", BRIGHT_WHITE));
+    EXPECT_TRUE(line_reads(s, 13, "  １  ", " ３ ", "12        ", BRIGHT_YELLOW));
+    for (int row : {13, 16}) EXPECT_TRUE(model_reads(s, row, 78, "|", BRIGHT_MAGENTA)) << row;
+}
+
+TEST_F(RecordsTable, StatisticsShowTheRoundedAverageTotalAndCount) {
+    struct Case {
+        std::vector<int> records;  // the last entry is the last problem
+        const char* average;
+        const char* totals;
+    };
+    const Case cases[] = {
+        {{10, 6, 6, 0}, " 7.333 ", "   22/3"},
+        {{4, 3, 2, 1, 0}, " 2.500 ", "   10/4"},
+        {{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 11, 0}, "10.083 ", "  121/12"},
+        {{1, 0, 1, 0}, " 0.667 ", "    2/3"},  // a problem in the middle without a record counts
+        {{5, 5}, " 5.000 ", "   10/2"},       // a solved last problem counts
+    };
+    for (const Case& c : cases) {
+        reset_library();
+        cap.clear();
+        for (int r : c.records) add_problem("6482019375", r);
+        draw_statistics();
+        auto s = cap.screen();
+        SCOPED_TRACE(c.totals);
+        EXPECT_TRUE(model_reads(s, 24, 58, "ave.", MAGENTA));
+        EXPECT_TRUE(model_reads(s, 24, 62, c.average, PLAIN));
+        EXPECT_TRUE(model_reads(s, 24, 69, c.totals, MAGENTA));
+    }
+}
+
+TEST_F(RecordsTable, NoRecordAnywhereDrawsNoStatistics) {
+    fill_library(3, 0, true);
+    draw_statistics();
+    EXPECT_EQ(cap.cp932, "");
+}

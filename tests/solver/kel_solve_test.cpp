@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/data_file.h"
+
+namespace {
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A directory of its own for each test, removed afterwards.
+class KelSolveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/kel-solve-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // The real binary, run in the test's directory.
+    ProgramRun run(const std::vector<std::string>& args) {
+        const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+            setenv("LC_ALL", "C", 1);  // error texts of the system in English
+            std::vector<char*> argv{const_cast<char*>(KEL_SOLVE_BINARY)};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(KEL_SOLVE_BINARY, argv.data());
+            _exit(127);
+        }
+        ProgramRun result;
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+        result.out = read_file(out_path);
+        result.err = read_file(err_path);
+        return result;
+    }
+
+    std::string dir;
+};
+
+TEST_F(KelSolveTest, ArrangementsGetOneLineEach) {
+    const ProgramRun r = run({"2345678901", "1234567890", "0987654321"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "2 90\n0\n1 0\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(KelSolveTest, CensusCountsEveryArrangement) {
+    const ProgramRun r = run({"--census"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.substr(0, 15), "0 1\n1 9\n2 72\n3 ");
+    EXPECT_NE(r.out.find("\n11 73232\ntotal 3628800\n"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 13);
+}
+
+TEST_F(KelSolveTest, HelpGoesToStandardOutput) {
+    const ProgramRun r = run({"--help"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind("usage: kel-solve ARRANGEMENT...", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+struct BadInput {
+    std::vector<std::string> args;
+    const char* names;  // part of the error line
+};
+
+TEST_F(KelSolveTest, BadInputGivesOneLineOnStandardErrorAndExitCode2) {
+    mkdir((dir + "/folder").c_str(), 0700);
+    const BadInput table[] = {
+        {{}, "nothing to solve"},
+        {{"12345"}, "\"12345\": an arrangement has ten characters, this one has 5"},
+        {{"12345678901"}, "this one has 11"},
+        {{""}, "\"\": an arrangement has ten characters, this one has 0"},
+        {{"1123456789"}, "the digit 1 appears twice"},
+        {{"1234567800"}, "the digit 0 appears twice"},
+        {{"12345678x0"}, "'x' is not a digit"},
+        {{"1234567890", "1234 56789"}, "\"1234 56789\": ' ' is not a digit"},  // nothing printed for the good one
+        {{"12345678\x1b" "0"}, "\"12345678\\x1B0\": '\\x1B' is not a digit"},
+        {{"--foo"}, "unknown option --foo"},
+        {{"1234567890", "-5"}, "unknown option -5"},
+        {{"1234567890", "--census"}, "--census cannot be combined with arrangements"},
+        {{"--census", "1234567890"}, "--census takes no other argument"},
+        {{"--help", "x"}, "--help takes no other argument"},
+        {{"--library", "a", "b"}, "--library takes at most one FILE"},
+        {{"--library"}, "cannot read \"KEL.DAT\": No such file or directory"},
+        {{"--library", ""}, "cannot read \"\": No such file or directory"},
+        {{"--library", "missing.dat"}, "cannot read \"missing.dat\": No such file or directory"},
+        {{"--library", "nowhere/KEL.DAT"}, "cannot read \"nowhere/KEL.DAT\": No such file or directory"},
+        {{"--library", "folder"}, "cannot read \"folder\": Is a directory"},
+    };
+    for (const BadInput& bad : table) {
+        std::string shown;
+        for (const std::string& arg : bad.args) shown += "[" + arg + "]";
+        SCOPED_TRACE(shown);
+        const ProgramRun r = run(bad.args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("kel-solve: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(bad.names), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    }
+}
+
+// The game's reader is a stub until the data file module is built.
+bool reader_built() { return !data_file_header().empty(); }
+
+std::string data_file() {
+    return std::string(data_file_header()) + "\r\n" +
+           "  1, 2,2345678901,ABC       ,90\r\n"
+           "  2,12,6482019375,PLAYER TWO,0987654321098\r\n"
+           "  3, 0,3214567890,          ,\r\n";
+}
+
+constexpr const char* REPORT =
+    " No. Record Fewest  Holder\n"
+    "   1      2      2  ABC        *\n"
+    "   2     12     11  PLAYER TWO\n"
+    "   3      -      1\n"
+    "1 of 2 records are optimal (*)\n";
+
+TEST_F(KelSolveTest, LibraryIsReadWhereverTheFileIs) {
+    if (!reader_built()) GTEST_SKIP() << "data file reader not built yet";
+    mkdir((dir + "/folder").c_str(), 0700);
+    write_file(dir + "/KEL.DAT", data_file());
+    write_file(dir + "/folder/KEL.DAT", data_file());
+    write_file(dir + "/saved.dat", data_file());
+    const std::vector<std::string> ways[] = {
+        {"--library"}, {"--library", "KEL.DAT"}, {"--library", "folder/KEL.DAT"},
+        {"--library", dir + "/folder/KEL.DAT"}, {"--library", "saved.dat"},
+    };
+    for (const std::vector<std::string>& args : ways) {
+        SCOPED_TRACE(args.back());
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, REPORT);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "terminal/console_input.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "terminal/keyboard.h"
+
+namespace {
+
+// --- Standard input that is not a terminal, in a child process ---
+
+// Standard input becomes a pipe holding `bytes`; returns its write end,
+// already closed (input ended) unless `keep_open`.
+int pipe_as_stdin(std::string_view bytes, bool keep_open) {
+    int fds[2];
+    if (pipe(fds) != 0) _exit(90);
+    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(91);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    if (!keep_open) {
+        close(fds[1]);
+        return -1;
+    }
+    return fds[1];
+}
+
+[[noreturn]] void exit_with_reason(StopReason reason) { _exit(10 + static_cast<int>(reason)); }
+void returning_handler(StopReason) {}
+
+int exit_code_of(StopReason reason) { return 10 + static_cast<int>(reason); }
+
+TEST(ConsoleInputDeathTest, PipedInputGivesItsKeysThenEnds) {
+    EXPECT_EXIT(
+        {
+            pipe_as_stdin("a\x1b[A\xe3\x81\x82\x1b", false);
+            terminal_start();
+            set_stop_handler(nullptr);
+            if (read_key() != 'a' || read_key() != 0xFF48 || read_key() != 0x82A0 || read_key() != 27) _exit(3);
+            read_key();  // input has ended: the default stop ends with exit code 1
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST(ConsoleInputDeathTest, EscWaitsForTheRestOfASequence) {
+    EXPECT_EXIT(
+        {
+            int more = pipe_as_stdin("\x1b", true);
+            terminal_start();
+            if (read_key() != 27) _exit(3);
+            // Both parts already waiting: one key.
+            if (write(more, "\x1b", 1) != 1 || write(more, "[B", 2) != 2) _exit(4);
+            if (read_key() != 0xFF50) _exit(5);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ConsoleInputDeathTest, StopsReachTheHandlerWithTheirReason) {
+    struct Case { int signal; StopReason reason; };
+    const Case cases[] = {
+        {SIGTERM, StopReason::TERMINATE},
+        {SIGQUIT, StopReason::TERMINATE},
+        {SIGHUP, StopReason::HANGUP},
+        {SIGINT, StopReason::INTERRUPT},
+        {0, StopReason::INPUT_ENDED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                pipe_as_stdin("", c.signal != 0);
+                terminal_start();
+                set_stop_handler(exit_with_reason);
+                if (c.signal) raise(c.signal);
+                read_key();
+                _exit(4);
+            },
+            ::testing::ExitedWithCode(exit_code_of(c.reason)), "")
+            << c.signal;
+    }
+}
+
+TEST(ConsoleInputDeathTest, SignalWakesTheKeyWait) {
+    EXPECT_EXIT(
+        {
+            pipe_as_stdin("", true);
+            terminal_start();
+            set_stop_handler(exit_with_reason);
+            alarm(60);  // a wait that never wakes fails instead of hanging
+            pid_t waiting = getpid();
+            if (fork() == 0) {
+                usleep(100 * 1000);
+                kill(waiting, SIGTERM);
+                _exit(0);
+            }
+            read_key();
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(exit_code_of(StopReason::TERMINATE)), "");
+}
+
+TEST(ConsoleInputDeathTest, DefaultStopDiesOfTheSignal) {
+    EXPECT_EXIT(
+        {
+            pipe_as_stdin("", true);
+            terminal_start();
+            set_stop_handler(nullptr);
+            raise(SIGTERM);
+            read_key();
+            _exit(4);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(ConsoleInputDeathTest, HandlerThatReturnsStillEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            pipe_as_stdin("", false);
+            terminal_start();
+            set_stop_handler(returning_handler);
+            read_key();
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+// --- The real binary on a pseudo-terminal ---
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The game runs in a process group of its own in the foreground of the
+// terminal, under a small session leader that waits for it, as under a shell.
+struct PtyRun {
+    int master = -1;
+    int slave = -1;  // kept open here to read the settings
+    pid_t leader = -1;
+    pid_t game = -1;
+    termios before{};
+    std::filesystem::path directory;
+    int status = -1;
+
+    ~PtyRun() {
+        if (game > 0 && status < 0) kill(game, SIGKILL);
+        if (leader > 0 && status < 0) waitpid(leader, nullptr, 0);
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+        if (!directory.empty()) std::filesystem::remove_all(directory);
+    }
+
+    termios settings() const {
+        termios now{};
+        tcgetattr(slave, &now);
+        return now;
+    }
+    bool raw() const { return (settings().c_lflag & ECHO) == 0; }
+    bool ended() {
+        if (status >= 0) return true;
+        int st = 0;
+        if (waitpid(leader, &st, WNOHANG) == leader) status = st;
+        return status >= 0;
+    }
+    bool stopped() const {
+        std::ifstream stat("/proc/" + std::to_string(game) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        auto close_paren = line.rfind(')');
+        return close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'T';
+    }
+
+    // Reads what the game writes (so it never blocks on a full terminal)
+    // until `done` holds; false if it does not within a generous limit.
+    bool wait_until(const std::function<bool()>& done) {
+        for (int step = 0; step < 30 * 50; ++step) {
+            if (done()) return true;
+            pollfd out{master, POLLIN, 0};
+            if (master >= 0 && poll(&out, 1, 20) > 0) {
+                char buffer[4096];
+                if (read(master, buffer, sizeof buffer) <= 0) usleep(20 * 1000);
+            } else if (master < 0) {
+                usleep(20 * 1000);
+            }
+        }
+        return done();
+    }
+};
+
+bool start_on_pty(PtyRun& run) {
+    char tmpl[] = "/tmp/kel-pty-XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    run.directory = tmpl;
+    if (openpty(&run.master, &run.slave, nullptr, nullptr, nullptr) != 0) return false;
+    tcgetattr(run.slave, &run.before);
+    if ((run.before.c_lflag & ECHO) == 0) return false;  // raw mode must show
+    int report[2];
+    if (pipe(report) != 0) return false;
+    run.leader = fork();
+    if (run.leader == 0) {
+        close(run.master);
+        close(report[0]);
+        if (login_tty(dup(run.slave)) != 0) _exit(120);
+        signal(SIGTTOU, SIG_IGN);
+        int go[2];
+        if (pipe(go) != 0) _exit(121);
+        pid_t game = fork();
+        if (game == 0) {
+            close(go[1]);
+            close(report[1]);
+            close(run.slave);
+            setpgid(0, 0);
+            char c;
+            if (read(go[0], &c, 1) != 1 || chdir(run.directory.c_str()) != 0) _exit(122);
+            signal(SIGTTOU, SIG_DFL);
+            execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(game, game);
+        tcsetpgrp(STDIN_FILENO, game);
+        signal(SIGHUP, SIG_IGN);  // a hang-up is the game's to handle
+        if (write(go[1], "g", 1) != 1 || write(report[1], &game, sizeof game) != sizeof game) _exit(123);
+        int st = 0;
+        waitpid(game, &st, 0);
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+    }
+    close(report[1]);
+    bool reported = read(report[0], &run.game, sizeof run.game) == sizeof run.game;
+    close(report[0]);
+    return reported;
+}
+
+TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryStopSignal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        PtyRun run;
+        ASSERT_TRUE(start_on_pty(run));
+        ASSERT_TRUE(run.wait_until([&] { return run.raw(); })) << sig;
+        termios raw = run.settings();
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << sig;
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u) << sig;
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u) << sig;
+        kill(run.game, sig);
+        ASSERT_TRUE(run.wait_until([&] { return run.ended(); })) << sig;
+        EXPECT_TRUE(same_settings(run.settings(), run.before)) << sig;
+    }
+}
+
+TEST(ConsoleInputPty, StopRestoresTheTerminalAndContinueGoesRawAgain) {
+    PtyRun run;
+    ASSERT_TRUE(start_on_pty(run));
+    ASSERT_TRUE(run.wait_until([&] { return run.raw(); }));
+    kill(run.game, SIGTSTP);
+    ASSERT_TRUE(run.wait_until([&] { return run.stopped(); }));
+    EXPECT_TRUE(same_settings(run.settings(), run.before));
+    kill(run.game, SIGCONT);
+    ASSERT_TRUE(run.wait_until([&] { return run.raw(); }));
+    kill(run.game, SIGTERM);
+    ASSERT_TRUE(run.wait_until([&] { return run.ended(); }));
+    EXPECT_TRUE(same_settings(run.settings(), run.before));
+}
+
+TEST(ConsoleInputPty, HangUpEndsTheGame) {
+    PtyRun run;
+    ASSERT_TRUE(start_on_pty(run));
+    ASSERT_TRUE(run.wait_until([&] { return run.raw(); }));
+    close(run.slave);
+    run.slave = -1;
+    close(run.master);  // the terminal goes away
+    run.master = -1;
+    EXPECT_TRUE(run.wait_until([&] { return run.ended(); }));
+}
+
+TEST(ConsoleInputPipe, EndOfPipedInputEndsTheGame) {
+    char tmpl[] = "/tmp/kel-pipe-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    pid_t game = fork();
+    if (game == 0) {
+        int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, STDIN_FILENO);
+        dup2(null_fd, STDOUT_FILENO);
+        if (chdir(tmpl) != 0) _exit(122);
+        execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int step = 0; step < 30 * 50 && !ended; ++step) {
+        ended = waitpid(game, &status, WNOHANG) == game;
+        if (!ended) usleep(20 * 1000);
+    }
+    if (!ended) {
+        kill(game, SIGKILL);
+        waitpid(game, &status, 0);
+    }
+    std::filesystem::remove_all(tmpl);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
+}  // namespace

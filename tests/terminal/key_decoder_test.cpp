@@ -1,0 +1,84 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/keyboard.h"
+
+namespace {
+
+constexpr std::uint16_t ext(int scan) { return static_cast<std::uint16_t>(EXTENDED_KEY + scan); }
+constexpr std::uint16_t UP = ext(72), DOWN = ext(80), LEFT = ext(75), RIGHT = ext(77);
+constexpr std::uint16_t HOME = ext(71), END = ext(79), INSERT = ext(82), DEL = ext(83);
+constexpr std::uint16_t PAGE_UP = ext(73), PAGE_DOWN = ext(81);
+constexpr std::uint16_t F1 = ext(59), F2 = ext(60), F3 = ext(61), F4 = ext(62), F5 = ext(63);
+
+// Bytes that arrive together, then the time that passes before the next.
+struct Delivery {
+    std::string bytes;
+    int pause_ms = 0;
+};
+
+struct DecodeCase {
+    const char* name;
+    std::vector<Delivery> deliveries;
+    std::vector<std::uint16_t> keys;  // after the last delivery and a long pause
+    bool shift_jis = false;
+};
+
+const DecodeCase CASES[] = {
+    {"plain keys", {{"aZ5 \r\t\x03\x1a"}}, {'a', 'Z', '5', ' ', 13, 9, 3, 26}},
+    {"both backspaces", {{"\x7f\x08"}}, {8, 8}},
+    {"ctrl-space is no key", {{std::string("a\0b", 3)}}, {'a', 'b'}},
+    {"arrows, CSI", {{"\x1b[A\x1b[B\x1b[D\x1b[C"}}, {UP, DOWN, LEFT, RIGHT}},
+    {"arrows, SS3", {{"\x1bOA\x1bOB\x1bOD\x1bOC"}}, {UP, DOWN, LEFT, RIGHT}},
+    {"arrows with modifiers", {{"\x1b[1;5C\x1b[1;2A"}}, {RIGHT, UP}},
+    {"F1-F4, SS3", {{"\x1bOP\x1bOQ\x1bOR\x1bOS"}}, {F1, F2, F3, F4}},
+    {"F1-F5, CSI", {{"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"}}, {F1, F2, F3, F4, F5}},
+    {"F1-F5, Linux console", {{"\x1b[[A\x1b[[E"}}, {F1, F5}},
+    {"F1 with modifier", {{"\x1b[1;2P"}}, {F1}},
+    {"home and end", {{"\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1bOF\x1b[4~\x1b[8~"}}, {HOME, HOME, HOME, HOME, END, END, END, END}},
+    {"editing keys", {{"\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[3;5~"}}, {INSERT, DEL, PAGE_UP, PAGE_DOWN, DEL}},
+    {"sequence split over reads", {{"\x1b", 5}, {"[", 5}, {"1", 5}, {"5~"}}, {F5}},
+    {"lone Esc after the wait", {{"\x1b", ESC_WAIT_MS}, {"x"}}, {27, 'x'}},
+    {"Esc before the wait", {{"\x1b", ESC_WAIT_MS - 1}, {"[A"}}, {UP}},
+    {"Esc after the wait, then text", {{"\x1b", ESC_WAIT_MS + 10}, {"[A"}}, {27, '[', 'A'}},
+    {"lone Esc at the end", {{"\x1b"}}, {27}},
+    {"Esc and a letter at once", {{"\x1bS\x1bx"}}, {27, 'S', 27, 'x'}},
+    {"Esc Esc", {{"\x1b\x1b"}}, {27, 27}},
+    {"Esc before a sequence", {{"\x1b\x1b[B"}}, {27, DOWN}},
+    {"Esc and a character", {{"\x1b\xe3\x81\x82"}}, {27, 0x82A0}},
+    {"unknown sequences dropped whole", {{"\x1b[Z\x1b[99~\x1b[200~\x1b[?1;2c\x1bOz\x1b[[Z\x1b[2;3;4A\x1b[5A\x1bO;P"}}, {}},
+    {"over-long sequence", {{"\x1b[" + std::string(100, '1') + "~x"}}, {'x'}},
+    {"unfinished sequences at the end", {{"\x1b["}}, {}},
+    {"unfinished SS3 at the end", {{"\x1bO"}}, {}},
+    {"sequence broken by another", {{"\x1b[1\x1b[B"}}, {DOWN}},
+    {"sequence broken by a control key", {{"\x1b[1\r"}}, {13}},
+    {"full-width and half-width", {{"あ★ｱｶﾞ"}}, {0x82A0, 0x819A, 0xB1, 0xB6, 0xDE}},
+    {"character split over reads", {{"\xe3", 5}, {"\x81", 5}, {"\x82"}}, {0x82A0}},
+    {"no CP932 form", {{"é😀€x"}}, {'x'}},
+    {"invalid UTF-8", {{"\xff\x80\xbf\xc0\xaf\xc1\xbf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80\xf8x"}}, {'x'}},
+    {"truncated UTF-8", {{"\xe3\x81("}}, {'('}},
+    {"truncated UTF-8 at the end", {{"a\xe3\x81"}}, {'a'}},
+    {"Shift-JIS terminal", {{"\x82\xa0\xb1" "a\x82", 5}, {"\xa2\xfd\x80"}}, {0x82A0, 0xB1, 'a', 0x82A2}, true},
+    {"Shift-JIS lead without trail", {{"\x82\x0d"}}, {13}, true},
+};
+
+TEST(KeyDecoder, TerminalBytesBecomeRawKeyCodes) {
+    for (const DecodeCase& c : CASES) {
+        KeyDecoder decoder;
+        decoder.shift_jis = c.shift_jis;
+        KeyCodes keys;
+        for (const Delivery& d : c.deliveries) {
+            decode_bytes(decoder, d.bytes, keys);
+            decode_pause(decoder, d.pause_ms, keys);
+        }
+        decode_pause(decoder, 1000, keys);
+        EXPECT_EQ(keys, c.keys) << c.name;
+        EXPECT_FALSE(decoder_waiting(decoder)) << c.name;
+    }
+}
+
+}  // namespace
