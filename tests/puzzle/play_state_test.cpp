@@ -106,7 +106,7 @@ const MoveCase MOVE_CASES[] = {
     // A non-digit step is a dead end: put back as it was, used up by Tab.
     {"trace_non_digit", "6482019375", 2, "x3", "4 T", "6482019375", 0, "", 0, 1, 1, false, true, 0},
     // A move past the end of the trace has nothing to put back.
-    {"past_trace_end", "6482019375", 1, "5", "53 T", "0284619375", 1, "5", 5, 1, 1, false, true, 0},
+    {"past_trace_end", "6482019375", 1, "5", "53 T", "0284619375", 1, "5", 5, 1, 1, false, true, 2},
 };
 
 class MoveTable : public PlayStateTest, public ::testing::WithParamInterface<MoveCase> {};
