@@ -152,15 +152,26 @@ namespace {
 // the records of the run are saved exactly as leaving through the main menu
 // would save them, instead of being lost. Runs in normal code (from the key
 // wait), never inside a signal handler.
+// True once the library has been read: a stop before that must not write
+// an empty library over the file.
+bool library_loaded = false;
+
+int signal_of(StopReason reason) {
+    switch (reason) {
+        case StopReason::HANGUP: return SIGHUP;
+        case StopReason::TERMINATE: return SIGTERM;
+        case StopReason::INTERRUPT: return SIGINT;
+        default: return 0;
+    }
+}
+
 void save_and_stop(StopReason reason) {
+    int signal_number = signal_of(reason);
+    if (!library_loaded) end_program(signal_number != 0 ? 128 + signal_number : 1);
     SaveResult saved = save_library();
     if (saved != SaveResult::OK) report_save_failure(saved);
-    switch (reason) {
-        case StopReason::HANGUP: end_program(128 + SIGHUP);
-        case StopReason::TERMINATE: end_program(128 + SIGTERM);
-        case StopReason::INTERRUPT: end_program(128 + SIGINT);
-        default: break;
-    }
+    if (signal_number != 0) end_program(128 + signal_number);
+    // End of input: the same leave-taking as Esc at the main menu.
     draw_exit_screen();
     end_program(0);
 }
@@ -181,6 +192,7 @@ void start_up(int argc, char** argv) {
     if (units_per_second == 0) calibrate_delay();
     else pause_second();
     if (load_library() != LoadResult::OK) raise_fatal(load_error_text());
+    library_loaded = true;
     title_sequence();
     draw_board_frame();
     draw_records_frame();

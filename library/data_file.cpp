@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "library/library.h"
 #include "terminal/screen.h"
@@ -60,7 +59,7 @@ int digit_value(std::uint16_t code) {
 // ends the last line even without a line end.
 struct LineReader {
     int fd = -1;
-    char buffer[65536];
+    char buffer[8192];
     std::size_t filled = 0;
     std::size_t next = 0;
     bool at_end = false;
@@ -340,12 +339,12 @@ LoadResult load_library() {
         return LoadResult::CANNOT_OPEN;
     }
 
-    auto reader = std::make_unique<LineReader>();
-    reader->fd = fd;
+    LineReader reader;
+    reader.fd = fd;
     std::string line;
-    read_file_line(*reader, line);  // the header
+    read_file_line(reader, line);  // the header
     int count = 0;
-    while (count < MAX_PROBLEMS && read_file_line(*reader, line) && !line.empty()) {
+    while (count < MAX_PROBLEMS && read_file_line(reader, line) && !line.empty()) {
         Problem& problem = library.problems[count + 1];
         read_problem_line(line, problem);
         library.records_total += problem.record;
@@ -354,7 +353,7 @@ LoadResult load_library() {
     close(fd);
     // A read that failed part way would leave records out of the library,
     // and the next save would drop them from the file: refuse the file.
-    if (reader->failed) {
+    if (reader.failed) {
         clear_problems();
         return LoadResult::CANNOT_OPEN;
     }

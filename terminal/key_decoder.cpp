@@ -65,7 +65,8 @@ bool read_parameters(const std::string& params, int& first) {
             if (fields == 2) first = value;
             value = -1;
         } else if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            // Numbers past any key's stay large instead of overflowing.
+            value = (value < 0 ? 0 : value > 9999 ? 99999 : value * 10) + (c - '0');
         } else {
             return false;
         }

@@ -50,13 +50,6 @@ std::string data_file(const std::vector<std::string>& lines) {
     return out;
 }
 
-void clear_library() {
-    for (Problem& problem : library.problems) problem = Problem{};
-    library.problem_count = 0;
-    library.current_problem = 0;
-    library.records_total = 0;
-}
-
 void add_problem(std::string digits, int record, std::string holder, std::string solution) {
     Problem& problem = library.problems[++library.problem_count];
     problem = Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
@@ -70,7 +63,6 @@ protected:
     fs::path dir;
     void SetUp() override {
         reset_game_state();
-        clear_library();
         home = fs::current_path();
         char pattern[] = "/tmp/kel-data-file-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -237,7 +229,7 @@ TEST_F(DataFile, ReaderTable) {
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        clear_library();
+        reset_library();
         write_file("KEL.DAT", c.file);
         ASSERT_EQ(load_library(), LoadResult::OK);
         ASSERT_EQ(library.problem_count, static_cast<int>(c.problems.size()));

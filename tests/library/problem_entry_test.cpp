@@ -5,7 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "library/library.h"
+#include "terminal/console_input.h"
+#include "terminal/screen.h"
 #include "terminal/sjis.h"
+#include "terminal/texts.h"
+#include "tests/support/cp932_text.h"
+#include "tests/support/screen_capture.h"
 
 TEST(ProblemEntry, ChecksTable) {
     using E = EntryError;
@@ -39,4 +45,97 @@ TEST(ProblemEntry, ChecksTable) {
         std::optional<EntryError> got = check_entry(c.text);
         EXPECT_EQ(got, c.expected) << c.text;
     }
+}
+
+namespace {
+
+// The entry as the player sees it, in both widths of the ambiguous
+// characters ("※", "◆").
+class EntryScreen : public ::testing::TestWithParam<AmbiguousWidth> {
+protected:
+    void SetUp() override { reset_game_state(); }
+    ScreenCapture capture;
+
+    // The screen as it stands while the error line is shown: everything
+    // before row 24 is redrawn by the status line.
+    TerminalModel before_status_line() const {
+        TerminalModel model;
+        model.ambiguous = GetParam();
+        model_feed(model, capture.written.substr(0, capture.written.rfind("\x1b[24;5H")));
+        return model;
+    }
+    TerminalModel after() const { return capture.screen(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWidths, EntryScreen, ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
+
+// Problem 1 solved and current, problem 2 the open problem.
+void library_with_an_open_problem() {
+    library.problem_count = 1;
+    library.problems[1] = Problem{"2345678901", 5, "ABC       ", "23456"};
+    library.records_total = 5;
+    append_new_problem();
+    select_problem(1);
+}
+
+void expect_status_line(const TerminalModel& s) {
+    EXPECT_TRUE(model_reads(s, 24, 5, utf8_from_cp932(TEXT_STATUS_HINT.substr(0, 21)), PLAIN));
+    EXPECT_TRUE(model_reads(s, 24, 26, utf8_from_cp932(title_text()), BRIGHT_BLUE));
+}
+
+}  // namespace
+
+TEST_P(EntryScreen, ARefusalShowsItsLineOverThePromptThenTheStatusLine) {
+    struct Case {
+        const char* keys;
+        std::string_view line;
+    };
+    const Case cases[] = {
+        {"1234567890\r", TEXT_ERROR_ZERO_AT_END},
+        {"1234567891\r", TEXT_ERROR_REPEATED_DIGIT},
+        {"123456789\r", TEXT_ERROR_BAD_SEQUENCE},
+    };
+    library_with_an_open_problem();
+    const std::string open_digits = library.problems[2].digits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        capture.clear();
+        script_console_input(c.keys);
+        enter_problem();
+        EXPECT_EQ(library.problems[2].digits, open_digits);
+        EXPECT_EQ(library.current_problem, 1);
+        auto shown = before_status_line();
+        EXPECT_TRUE(model_reads(shown, 24, 5, utf8_from_cp932(c.line), BRIGHT_YELLOW));
+        // The prompt's three spaces after its "]" stay.
+        EXPECT_TRUE(model_reads(shown, 24, 45, "   ", BRIGHT_GREEN));
+        expect_status_line(after());
+    }
+}
+
+TEST_P(EntryScreen, EscOrAnEmptyFieldEndsWithoutAnErrorLine) {
+    for (const char* keys : {"\x1b", "\r", "12\x1b"}) {
+        SCOPED_TRACE(keys);
+        capture.clear();
+        script_console_input(keys);
+        enter_problem();
+        EXPECT_TRUE(model_reads(before_status_line(), 24, 5, utf8_from_cp932(TEXT_ENTRY_PROMPT.substr(0, 29)),
+                                BRIGHT_GREEN));
+        EXPECT_EQ(capture.cp932.find(TEXT_ERROR_BAD_SEQUENCE.substr(0, 10)), std::string::npos);
+        expect_status_line(after());
+    }
+}
+
+TEST_P(EntryScreen, AnAcceptedProblemTakesThePlaceOfTheOpenProblem) {
+    library_with_an_open_problem();
+    // The same digits as problem 1: the library may hold a problem twice.
+    script_console_input("2345678901\r");
+    enter_problem();
+    EXPECT_EQ(library.problem_count, 2);
+    EXPECT_EQ(library.problems[2].digits, "2345678901");
+    EXPECT_EQ(library.problems[2].record, 0);
+    EXPECT_EQ(library.current_problem, 2);
+    auto s = after();
+    EXPECT_TRUE(model_reads(s, 15, 68, "2345678901", BRIGHT_WHITE));  // the top line of the list page
+    EXPECT_EQ(capture.cp932.find(TEXT_ERROR_BAD_SEQUENCE.substr(0, 10)), std::string::npos);
+    expect_status_line(s);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -185,6 +186,14 @@ struct PtyRun {
         return close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'T';
     }
 
+    // Asleep in the key wait (nothing else in the game blocks).
+    bool waiting_for_key() const {
+        std::ifstream wchan("/proc/" + std::to_string(game) + "/wchan");
+        std::string where;
+        std::getline(wchan, where);
+        return where.find("poll") != std::string::npos;
+    }
+
     // Reads what the game writes (so it never blocks on a full terminal)
     // until `done` holds; false if it does not within a generous limit.
     bool wait_until(const std::function<bool()>& done) {
@@ -228,6 +237,8 @@ bool start_on_pty(PtyRun& run) {
             char c;
             if (read(go[0], &c, 1) != 1 || chdir(run.directory.c_str()) != 0) _exit(122);
             signal(SIGTTOU, SIG_DFL);
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
             execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -245,8 +256,8 @@ bool start_on_pty(PtyRun& run) {
     return reported;
 }
 
-TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryStopSignal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnStopAndCrashSignals) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
         PtyRun run;
         ASSERT_TRUE(start_on_pty(run));
         ASSERT_TRUE(run.wait_until([&] { return run.raw(); })) << sig;
@@ -258,6 +269,16 @@ TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryStopSignal) {
         ASSERT_TRUE(run.wait_until([&] { return run.ended(); })) << sig;
         EXPECT_TRUE(same_settings(run.settings(), run.before)) << sig;
     }
+}
+
+TEST(ConsoleInputPty, EscLeavesThroughTheMainMenuAndRestoresTheTerminal) {
+    PtyRun run;
+    ASSERT_TRUE(start_on_pty(run));
+    ASSERT_TRUE(run.wait_until([&] { return run.raw() && run.waiting_for_key(); }));
+    ASSERT_EQ(write(run.master, "\x1b", 1), 1);
+    ASSERT_TRUE(run.wait_until([&] { return run.ended(); }));
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_TRUE(same_settings(run.settings(), run.before));
 }
 
 TEST(ConsoleInputPty, StopRestoresTheTerminalAndContinueGoesRawAgain) {

@@ -51,6 +51,7 @@ const DecodeCase CASES[] = {
     {"Esc before a sequence", {{"\x1b\x1b[B"}}, {27, DOWN}},
     {"Esc and a character", {{"\x1b\xe3\x81\x82"}}, {27, 0x82A0}},
     {"unknown sequences dropped whole", {{"\x1b[Z\x1b[99~\x1b[200~\x1b[?1;2c\x1bOz\x1b[[Z\x1b[2;3;4A\x1b[5A\x1bO;P"}}, {}},
+    {"huge parameter", {{"\x1b[99999999999999~\x1b[4294967307~y"}}, {'y'}},
     {"over-long sequence", {{"\x1b[" + std::string(100, '1') + "~x"}}, {'x'}},
     {"unfinished sequences at the end", {{"\x1b["}}, {}},
     {"unfinished SS3 at the end", {{"\x1bO"}}, {}},

@@ -1,0 +1,93 @@
+// Decodes arbitrary terminal bytes, delivered in arbitrary pieces with
+// arbitrary pauses, and checks what comes out.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "terminal/key_decoder.h"
+#include "terminal/keyboard.h"
+#include "terminal/sjis.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool known_extended(std::uint16_t scan) {
+    switch (scan) {
+        case 59: case 60: case 61: case 62: case 63:  // F1-F5
+        case 71: case 72: case 73: case 75: case 77: case 79: case 80: case 81: case 82: case 83:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void check_key(std::uint16_t key) {
+    check(key != 0 && key != 127);
+    if ((key & 0xFF00) == EXTENDED_KEY) {
+        check(known_extended(key & 0xFF));
+    } else if (key > 0xFF) {
+        auto trail = key & 0xFF;
+        check(is_lead_byte(static_cast<unsigned char>(key >> 8)));
+        check(trail >= 0x40 && trail <= 0xFC && trail != 0x7F);
+    } else {
+        // A single byte is never half of a double-byte character.
+        check(!is_lead_byte(static_cast<unsigned char>(key)));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    KeyDecoder pieces;
+    KeyDecoder at_once;
+    pieces.shift_jis = at_once.shift_jis = (data[0] & 1) != 0;
+    KeyCodes keys_in_pieces, keys_at_once, keys_unpaused;
+    std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    // Pieces: a control byte (length, pause), then that many bytes.
+    std::size_t i = 0;
+    std::size_t escapes = 0;
+    KeyDecoder unpaused = pieces;
+    while (i < input.size()) {
+        auto control = static_cast<unsigned char>(input[i++]);
+        std::size_t length = control & 15;
+        int pause_ms = (control >> 4) * 4;
+        std::string_view piece = input.substr(i, length);
+        i += piece.size();
+        for (char c : piece) escapes += c == 27;
+        decode_bytes(pieces, piece, keys_in_pieces);
+        decode_pause(pieces, pause_ms, keys_in_pieces);
+        decode_bytes(unpaused, piece, keys_unpaused);
+        decode_pause(unpaused, pause_ms < ESC_WAIT_MS ? pause_ms : 0, keys_unpaused);
+        check(pieces.sequence.size() <= SEQUENCE_CAPACITY);
+    }
+    decode_pause(pieces, ESC_WAIT_MS, keys_in_pieces);
+    check(!decoder_waiting(pieces));
+    decode_pause(unpaused, ESC_WAIT_MS, keys_unpaused);
+
+    std::size_t esc_keys = 0;
+    for (std::uint16_t key : keys_in_pieces) {
+        check_key(key);
+        esc_keys += key == 27;
+    }
+    check(esc_keys <= escapes);  // no sequence ever turns into Esc
+
+    // Without pauses long enough to count, how the bytes were split does
+    // not matter: the same keys as all bytes delivered at once.
+    i = 0;
+    std::string joined;
+    while (i < input.size()) {
+        std::size_t length = static_cast<unsigned char>(input[i++]) & 15;
+        joined.append(input.substr(i, length));
+        i += length;
+    }
+    decode_bytes(at_once, joined, keys_at_once);
+    decode_pause(at_once, ESC_WAIT_MS, keys_at_once);
+    check(keys_at_once == keys_unpaused);
+    return 0;
+}
