@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "tests/game/key_session.h"
+#include "tests/game/screen_key_wait.h"
 #include "tests/support/terminal_model.h"
 
 namespace {
@@ -67,22 +67,7 @@ struct GameOnPty {
     // Waits until `shown` holds for the screen and the game sleeps in its
     // key wait again; false when the game ended or 20 s went by.
     bool wait_for_key_wait(const std::function<bool()>& shown) {
-        timespec start{};
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        for (;;) {
-            read_output();
-            char state;
-            long now;
-            if (!key_session_detail::child_status(pid, state, now) || state == 'Z') return false;
-            if (shown() && state == 'S' && now > sleeps) {
-                sleeps = now;
-                return true;
-            }
-            timespec t{};
-            clock_gettime(CLOCK_MONOTONIC, &t);
-            if (t.tv_sec - start.tv_sec > 20) return false;
-            usleep(500);
-        }
+        return wait_for_screen_and_key_wait(pid, sleeps, [this] { read_output(); }, shown, 20);
     }
 
     void type(const std::string& keys) { key_session_detail::write_all(master, keys); }

@@ -12,6 +12,7 @@
 #include "terminal/console_input.h"
 #include "terminal/keyboard.h"
 #include "tests/game/key_session.h"
+#include "tests/game/screen_key_wait.h"
 #include "tests/support/screen_capture.h"
 
 namespace {
@@ -66,27 +67,15 @@ PlayOutcome run_play_session(const std::vector<PlayStep>& steps) {
     TerminalModel live;
     std::size_t fed = 0;
     long sleeps = -1;
-    // Waits for the key wait, with the screen reading `step.text` first.
+    auto read_screen = [&] {
+        drain(out_pipe[0], outcome.written);
+        model_feed(live, std::string_view(outcome.written).substr(fed));
+        fed = outcome.written.size();
+    };
     auto ready_for = [&](const PlayStep& step) {
-        timespec start{};
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        for (;;) {
-            drain(out_pipe[0], outcome.written);
-            model_feed(live, std::string_view(outcome.written).substr(fed));
-            fed = outcome.written.size();
-            char state;
-            long now;
-            if (!child_status(pid, state, now) || state == 'Z') return false;
-            const bool shown = step.row == 0 || model_reads(live, step.row, step.column, step.text);
-            if (shown && state == 'S' && now > sleeps) {
-                sleeps = now;
-                return true;
-            }
-            timespec t{};
-            clock_gettime(CLOCK_MONOTONIC, &t);
-            if (t.tv_sec - start.tv_sec > 10) return false;
-            usleep(200);
-        }
+        return wait_for_screen_and_key_wait(
+            pid, sleeps, read_screen,
+            [&] { return step.row == 0 || bool(model_reads(live, step.row, step.column, step.text)); }, 10);
     };
     bool typed_all = ready_for(PlayStep{"", 0, 0, ""});
     for (std::size_t i = 0; typed_all && i < steps.size(); ++i) {
