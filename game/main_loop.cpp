@@ -168,12 +168,11 @@ int signal_of(StopReason reason) {
 void save_and_stop(StopReason reason) {
     int signal_number = signal_of(reason);
     if (!library_loaded) end_program(signal_number != 0 ? 128 + signal_number : 1);
+    // End of input: the same leave-taking as Esc at the main menu.
+    if (signal_number == 0) exit_program();
     SaveResult saved = save_library();
     if (saved != SaveResult::OK) report_save_failure(saved);
-    if (signal_number != 0) end_program(128 + signal_number);
-    // End of input: the same leave-taking as Esc at the main menu.
-    draw_exit_screen();
-    end_program(0);
+    end_program(128 + signal_number);
 }
 
 void out_of_memory() {

@@ -12,7 +12,7 @@ void terminal_start();
 // Restores the settings terminal_start found. Safe to call more than once.
 void terminal_restore();
 
-// Next raw key code (Part of the keyboard layer's console source): 0 when
+// Next raw key code (the console source of the keyboard layer): 0 when
 // no key is waiting. Never blocks, except for the short wait that tells a
 // lone Esc from the start of a key sequence.
 std::uint16_t console_take_key();
