@@ -28,9 +28,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Absolute, since the game starts in a folder of its own.
 std::string kel_binary() {
     const char* path = std::getenv("KEL_BINARY");
-    return path != nullptr ? path : "build/kel";
+    char* absolute = realpath(path != nullptr ? path : "build/kel", nullptr);
+    std::string result = absolute != nullptr ? absolute : "";
+    std::free(absolute);
+    return result;
 }
 
 struct Folder {
@@ -132,6 +136,25 @@ void IdleCpuAtMainMenu(benchmark::State& state) {
 }
 BENCHMARK(IdleCpuAtMainMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Times the key "5" from its sending to the output ending with `tail`,
+// once the program waits for it: the manual time of each iteration.
+void time_key(benchmark::State& state, PtySession& session, std::string_view tail) {
+    for (auto _ : state) {
+        if (!wait_for_key_wait(session)) {
+            state.SkipWithError("the program does not wait for a key");
+            break;
+        }
+        auto sent = Clock::now();
+        pty_send(session, "5");
+        if (!read_until_tail(session, tail)) {
+            state.SkipWithError("the output did not end as expected");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
+    }
+}
+
+// "5" again and again: a move, then its take-back, and so on.
 void MoveKeyInPty(benchmark::State& state) {
     Folder folder;
     PtySession session;
@@ -143,23 +166,12 @@ void MoveKeyInPty(benchmark::State& state) {
         state.SkipWithError("play did not start");  // Enter starts play and makes no move
         return;
     }
-    for (auto _ : state) {
-        if (!wait_for_key_wait(session)) {
-            state.SkipWithError("the game does not wait for a key");
-            break;
-        }
-        // "5" again and again: a move, then its take-back, and so on.
-        auto sent = Clock::now();
-        pty_send(session, "5");
-        if (!read_until_tail(session, COUNTER_LINE_END)) {
-            state.SkipWithError("no end of the move's output");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
-    }
+    time_key(state, session, COUNTER_LINE_END);
 }
 BENCHMARK(MoveKeyInPty)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// The same key through the same kind of terminal to a program that only
+// echoes it.
 void EchoInPty(benchmark::State& state) {
     Folder folder;
     PtySession session;
@@ -168,24 +180,11 @@ void EchoInPty(benchmark::State& state) {
     launch.args = {"-c", "stty raw -echo && echo ready && exec cat"};
     launch.environment = {"PATH=/usr/bin:/bin"};
     launch.directory = folder.path;
-    if (!pty_launch(session, launch)) {
+    if (!pty_launch(session, launch) || !read_until(session, "ready")) {
         state.SkipWithError("cannot start cat");
         return;
     }
-    read_until_tail(session, "ready\r\n");
-    for (auto _ : state) {
-        if (!wait_for_key_wait(session)) {
-            state.SkipWithError("cat does not wait");
-            break;
-        }
-        auto sent = Clock::now();
-        pty_send(session, "5");
-        if (!read_until_tail(session, "5")) {
-            state.SkipWithError("no echo");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
-    }
+    time_key(state, session, "5");
 }
 BENCHMARK(EchoInPty)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
