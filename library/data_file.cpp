@@ -139,7 +139,10 @@ std::string file_contents(int count) {
         out += ',';
         out += problem.digits;
         out += ',';
+        // A record whose holder has not been named yet (the terminal went
+        // away during the name entry) still gets its ten-byte field.
         out += problem.holder;
+        if (problem.holder.size() < NAME_WIDTH) out.append(NAME_WIDTH - problem.holder.size(), ' ');
         out += ',';
         out += problem.solution;
         out += LINE_END;

@@ -340,6 +340,12 @@ TEST_F(DataFile, SavedFileIsByteForByteTheFormat) {
     EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
 }
 
+TEST_F(DataFile, ARecordNotNamedYetIsSavedWithABlankHolderField) {
+    add_problem("2345678901", 2, "", "90");  // saved while the name was being typed
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file("KEL.DAT"), data_file({"  1, 2,2345678901,          ,90"}));
+}
+
 TEST_F(DataFile, SavingOnlyTheOpenProblemLeavesTheHeader) {
     add_problem("9876543210", 0, "", "");
     ASSERT_EQ(save_library(), SaveResult::OK);
