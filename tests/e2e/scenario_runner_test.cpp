@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -120,6 +122,7 @@ struct Scenario {
     std::string path;
     std::vector<std::string> args;
     std::string locale;
+    std::string locale_path;  // LOCPATH for the game, when the locale was built here
     bool input_pipe = false;
     bool has_fixture = false;
     std::string fixture;  // CP932
@@ -509,6 +512,7 @@ private:
                 launch.args = scenario_.args;
                 std::string lang = scenario_.locale.empty() ? "C.UTF-8" : scenario_.locale;
                 launch.environment = {"LANG=" + lang, "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder_.path};
+                if (!scenario_.locale_path.empty()) launch.environment.push_back("LOCPATH=" + scenario_.locale_path);
                 launch.directory = folder_.path;
                 launch.input_from_pipe = scenario_.input_pipe;
                 EXPECT_TRUE(pty_launch(session_, launch)) << "cannot start " << KEL_BINARY;
@@ -639,6 +643,37 @@ std::string case_name(const ::testing::TestParamInfo<ScenarioCase>& info) {
     return name + (info.param.width == AmbiguousWidth::WIDE ? "_wide" : "_narrow");
 }
 
+// Most machines have no Shift-JIS locale installed; glibc's localedef can
+// build one from its sources into a folder of our own (once per run), which
+// the game then finds through LOCPATH. Empty when that is not possible.
+struct BuiltLocales {
+    std::map<std::string, std::string> paths;
+    ~BuiltLocales() {
+        for (const auto& [name, path] : paths)
+            if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
+
+std::string built_locale_path(const std::string& locale) {
+    static BuiltLocales locales;
+    auto& built = locales.paths;
+    auto known = built.find(locale);
+    if (known != built.end()) return known->second;
+    std::string& path = built[locale];
+    std::size_t dot = locale.find('.');
+    if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return path;
+    char folder[] = "/tmp/kel-locale-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return path;
+    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " +
+                          folder + "/" + locale + " >/dev/null 2>&1";
+    struct stat made {};
+    if (std::system(command.c_str()) == 0 && stat((std::string(folder) + "/" + locale).c_str(), &made) == 0)
+        path = folder;
+    else
+        std::filesystem::remove_all(folder);
+    return path;
+}
+
 class EndToEnd : public ::testing::TestWithParam<ScenarioCase> {};
 
 TEST_P(EndToEnd, Scenario) {
@@ -647,8 +682,13 @@ TEST_P(EndToEnd, Scenario) {
     ASSERT_TRUE(parse_scenario(scenario_folder() + "/" + GetParam().file, scenario, error)) << error;
     if (!scenario.locale.empty()) {
         locale_t available = newlocale(LC_ALL_MASK, scenario.locale.c_str(), nullptr);
-        if (available == nullptr) GTEST_SKIP() << "no locale " << scenario.locale << " on this machine";
-        freelocale(available);
+        if (available != nullptr) {
+            freelocale(available);
+        } else {
+            scenario.locale_path = built_locale_path(scenario.locale);
+            if (scenario.locale_path.empty())
+                GTEST_SKIP() << "no locale " << scenario.locale << " on this machine, and localedef cannot make it";
+        }
     }
     ScenarioRun run(scenario, GetParam().width);
     run.run();
