@@ -329,12 +329,14 @@ std::string read_name_field(std::string_view& rest) {
     return name;
 }
 
-LoadResult load_library() {
+LoadResult load_library() { return load_library_from(DATA_FILE_NAME); }
+
+LoadResult load_library_from(std::string_view path) {
     clear_problems();
 
     // Not blocking on the open, so a FIFO cannot hang the start; only a
     // regular file is read as the data file.
-    int fd = open(std::string(DATA_FILE_NAME).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? LoadResult::OK : LoadResult::CANNOT_OPEN;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -15,6 +15,8 @@ enum class SaveResult { OK, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
 std::string_view data_file_header();     // DATA_FILE_HEADER + title_text, 46 bytes
 
 LoadResult load_library();
+// The same for a data file elsewhere (the companion tools read any file).
+LoadResult load_library_from(std::string_view path);
 SaveResult save_library();
 
 // The line the player sees for a failure (CP932).

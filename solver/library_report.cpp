@@ -40,66 +40,6 @@ bool check_readable(std::string_view path, LibraryLoad& load) {
     return true;
 }
 
-// load_library in `directory`, coming back to the current directory.
-void load_in_directory(const std::string& directory, std::string_view path, LibraryLoad& load) {
-    const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (here < 0 || ::chdir(directory.c_str()) != 0) {
-        load.error = cannot_read(path, errno);
-        if (here >= 0) ::close(here);
-        return;
-    }
-    const LoadResult result = load_library();
-    const bool back = ::fchdir(here) == 0;
-    ::close(here);
-    if (result != LoadResult::OK) {
-        load.error = "cannot read \"" + escaped_text(path) + "\": the data file reader could not open it";
-    } else if (!back) {
-        load.error = "cannot return to the current directory: " + std::string(std::strerror(errno));
-    } else {
-        load.ok = true;
-    }
-}
-
-// 0, or the errno of the first failure.
-int copy_file(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    int error = out < 0 ? errno : 0;
-    char buffer[8192];
-    while (error == 0) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno != EINTR) error = errno;
-            continue;
-        }
-        for (ssize_t done = 0; error == 0 && done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put >= 0) done += put;
-            else if (errno != EINTR) error = errno;
-        }
-    }
-    ::close(in);
-    if (out >= 0 && ::close(out) != 0 && error == 0) error = errno;
-    return error;
-}
-
-void load_copy(std::string_view path, LibraryLoad& load) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string directory = std::string(tmp && *tmp ? tmp : "/tmp") + "/kel-solve.XXXXXX";
-    if (!::mkdtemp(directory.data())) {
-        load.error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
-        return;
-    }
-    const std::string copy = directory + "/" + std::string(DATA_FILE_NAME);
-    const int error = copy_file(std::string(path), copy);
-    if (error == 0) load_in_directory(directory, path, load);
-    else load.error = cannot_read(path, error);
-    ::unlink(copy.c_str());
-    ::rmdir(directory.c_str());
-}
-
 // A holder as the terminal should get it: control bytes (possible only in a
 // hand-edited file) become "?", and so does whatever has no UTF-8 form.
 // escaped_text stands in when the converter is missing.
@@ -145,15 +85,11 @@ LibraryLoad load_library_file(std::optional<std::string_view> file) {
     LibraryLoad load;
     const std::string_view path = file.value_or(DATA_FILE_NAME);
     if (!check_readable(path, load)) return load;
-    const std::size_t slash = path.rfind('/');
-    const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (base != DATA_FILE_NAME) {
-        load_copy(path, load);
+    if (load_library_from(path) != LoadResult::OK) {
+        load.error = "cannot read \"" + escaped_text(path) + "\": the data file reader could not open it";
         return load;
     }
-    std::string directory = slash == std::string_view::npos ? "." : std::string(path.substr(0, slash));
-    if (directory.empty()) directory = "/";
-    load_in_directory(directory, path, load);
+    load.ok = true;
     return load;
 }
 

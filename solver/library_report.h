@@ -15,10 +15,7 @@ struct LibraryLoad {
 };
 
 // Fills the global `library` with the game's own reader from `path`, or
-// from KEL.DAT of the current directory without one. The reader
-// knows only KEL.DAT of the current directory: a file of that name is read
-// from its own directory, any other is copied as KEL.DAT into a fresh
-// temporary directory first. The current directory is the same afterwards.
+// from KEL.DAT of the current directory without one.
 LibraryLoad load_library_file(std::optional<std::string_view> path);
 
 // One line per problem (number, record, fewest possible, holder, and "*"

@@ -55,39 +55,21 @@ TEST(LibraryReport, EmptyLibraryAndBrokenHolder) {
               "0 of 0 records are optimal (*)\n");
 }
 
-// A file of another name is read through a copy in a temporary directory
-// that is gone afterwards; the current directory stays where it was.
-TEST(LibraryReport, ReadingACopyLeavesNothingBehind) {
+// A file of any name is read in place, with the game's own reader.
+TEST(LibraryReport, ReadsAFileOfAnyName) {
     char name[] = "/tmp/kel-solve-report.XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     const std::string dir = name;
-    mkdir((dir + "/tmp").c_str(), 0700);
     std::ofstream(dir + "/saved.dat", std::ios::binary)
         << data_file_header() << "\r\n  1, 2,2345678901,ABC       ,90\r\n";
-    const char* old_tmpdir = std::getenv("TMPDIR");
-    const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
-    setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
-    char before[4096], after[4096];
-    ASSERT_NE(getcwd(before, sizeof before), nullptr);
 
     const LibraryLoad load = load_library_file(dir + "/saved.dat");
 
-    ASSERT_NE(getcwd(after, sizeof after), nullptr);
-    if (old_tmpdir) setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-    else unsetenv("TMPDIR");
     EXPECT_TRUE(load.ok) << load.error;
-    EXPECT_STREQ(before, after);
-    DIR* tmp = opendir((dir + "/tmp").c_str());
-    ASSERT_NE(tmp, nullptr);
-    int entries = 0;
-    while (readdir(tmp)) ++entries;
-    closedir(tmp);
-    EXPECT_EQ(entries, 2);  // "." and ".."
-    if (!data_file_header().empty()) {
-        EXPECT_EQ(library.problem_count, 1);
-        EXPECT_EQ(library.problems[1].solution, "90");
-    }
-    std::system(("rm -rf '" + dir + "'").c_str());
+    EXPECT_EQ(library.problem_count, 1);
+    EXPECT_EQ(library.problems[1].solution, "90");
+    unlink((dir + "/saved.dat").c_str());
+    rmdir(dir.c_str());
 }
 
 }  // namespace
