@@ -23,22 +23,7 @@ constexpr std::uint16_t FULL_WIDTH_SPACE = 0x8140;
 constexpr std::uint16_t IDEOGRAPHIC_COMMA = 0x8141;
 constexpr std::uint16_t FULL_WIDTH_COMMA = 0x8143;
 constexpr std::uint16_t FULL_WIDTH_MINUS = 0x817C;
-constexpr std::uint16_t FULL_WIDTH_DIGIT_ZERO = 0x824F;
-constexpr std::uint16_t FULL_WIDTH_DIGIT_NINE = 0x8258;
 constexpr unsigned char HALF_WIDTH_COMMA = 0xA4;
-
-// The code of the character at text[i] and its length in bytes.
-struct Char {
-    std::uint16_t code;
-    std::size_t length;
-};
-
-Char char_at(std::string_view text, std::size_t i) {
-    std::size_t length = char_length(text, i);
-    auto first = static_cast<unsigned char>(text[i]);
-    if (length == 1) return {first, 1};
-    return {static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(text[i + 1])), 2};
-}
 
 bool is_delimiter(std::uint16_t code) {
     return code <= 0x20 || code == ',' || code == HALF_WIDTH_COMMA || code == FULL_WIDTH_SPACE ||
@@ -46,13 +31,6 @@ bool is_delimiter(std::uint16_t code) {
 }
 
 bool is_space(std::uint16_t code) { return code == ' ' || code == FULL_WIDTH_SPACE; }
-
-// The value 0..9 of a half-width or full-width digit, or -1.
-int digit_value(std::uint16_t code) {
-    if (code >= '0' && code <= '9') return code - '0';
-    if (code >= FULL_WIDTH_DIGIT_ZERO && code <= FULL_WIDTH_DIGIT_NINE) return code - FULL_WIDTH_DIGIT_ZERO;
-    return -1;
-}
 
 // Reads a file line by line: a line ends at LF, and a CR just before the
 // LF is dropped. Lines of any length and any bytes; the end of the file
@@ -266,13 +244,13 @@ std::string_view data_file_header() {
 std::string_view next_word(std::string_view& text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        Char c = char_at(text, i);
+        CharCode c = char_code_at(text, i);
         if (!is_delimiter(c.code)) break;
         i += c.length;
     }
     std::size_t start = i;
     while (i < text.size()) {
-        Char c = char_at(text, i);
+        CharCode c = char_code_at(text, i);
         if (is_delimiter(c.code)) break;
         i += c.length;
     }
@@ -285,7 +263,7 @@ ParsedNumber parse_number(std::string_view text) {
     std::size_t i = 0;
     bool negative = false;
     if (!text.empty()) {
-        Char first = char_at(text, 0);
+        CharCode first = char_code_at(text, 0);
         if (first.code == '-' || first.code == FULL_WIDTH_MINUS) {
             negative = true;
             i = first.length;
@@ -293,10 +271,10 @@ ParsedNumber parse_number(std::string_view text) {
     }
     // Spaces at both ends go; the end is found walking forward, so a trail
     // byte is never taken for a space of its own.
-    while (i < text.size() && is_space(char_at(text, i).code)) i += char_at(text, i).length;
+    while (i < text.size() && is_space(char_code_at(text, i).code)) i += char_code_at(text, i).length;
     std::size_t end = i;
     for (std::size_t j = i; j < text.size();) {
-        Char c = char_at(text, j);
+        CharCode c = char_code_at(text, j);
         j += c.length;
         if (!is_space(c.code)) end = j;
     }
@@ -305,7 +283,7 @@ ParsedNumber parse_number(std::string_view text) {
     // overflow check.
     std::uint32_t value = 0;
     while (i < end) {
-        Char c = char_at(text, i);
+        CharCode c = char_code_at(text, i);
         int digit = digit_value(c.code);
         if (digit < 0) return {};
         value = value * 10 + static_cast<std::uint32_t>(digit);

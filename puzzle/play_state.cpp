@@ -125,15 +125,7 @@ void take_trace_step() {
         play.trace_step = 0;
         return;
     }
-    const auto b = static_cast<unsigned char>(play.trace[at]);
-    int value = -1;
-    if (b >= '0' && b <= '9') {
-        value = b - '0';
-    } else if (b == 0x82 && at + 1 < play.trace.size()) {
-        // Full-width "０".."９" are 0x824F..0x8258.
-        const auto t = static_cast<unsigned char>(play.trace[at + 1]);
-        if (t >= 0x4F && t <= 0x58) value = t - 0x4F;
-    }
+    const int value = digit_value(char_code_at(play.trace, at).code);
     ++play.trace_read_position;
     if (value < 0) {
         play.off_trace_depth = 1;

@@ -47,10 +47,9 @@ bool poll_key() {
         return true;
     }
     if (!typed_ahead.empty()) {
-        std::size_t length = char_length(typed_ahead, 0);
-        auto first = static_cast<unsigned char>(typed_ahead[0]);
-        last_key = length == 2 ? static_cast<KeyCode>(first * 256 + static_cast<unsigned char>(typed_ahead[1])) : first;
-        typed_ahead.erase(0, length);
+        CharCode c = char_code_at(typed_ahead, 0);
+        last_key = c.code;
+        typed_ahead.erase(0, c.length);
         return true;
     }
     last_key = console_take_key();

@@ -16,3 +16,17 @@ std::size_t char_length(std::string_view text, std::size_t i) {
     if (i + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[i]))) return 2;
     return 1;
 }
+
+CharCode char_code_at(std::string_view text, std::size_t i) {
+    std::size_t length = char_length(text, i);
+    auto first = static_cast<unsigned char>(text[i]);
+    if (length == 1) return {first, 1};
+    return {static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(text[i + 1])), 2};
+}
+
+int digit_value(std::uint16_t code) {
+    constexpr std::uint16_t FULL_WIDTH_ZERO = 0x824F, FULL_WIDTH_NINE = 0x8258;
+    if (code >= '0' && code <= '9') return code - '0';
+    if (code >= FULL_WIDTH_ZERO && code <= FULL_WIDTH_NINE) return code - FULL_WIDTH_ZERO;
+    return -1;
+}

@@ -104,3 +104,15 @@ constexpr bool is_lead_byte(unsigned char b) {
 // Length in bytes (1 or 2) of the character starting at text[i]; a lead
 // byte at the very end counts as one byte.
 std::size_t char_length(std::string_view text, std::size_t i);
+
+// The character code at text[i] (its byte, or lead × 256 + trail) and its
+// length in bytes.
+struct CharCode {
+    std::uint16_t code;
+    std::size_t length;
+};
+CharCode char_code_at(std::string_view text, std::size_t i);
+
+// The value 0..9 of a half-width ("0".."9") or full-width ("０".."９")
+// digit's code, or -1 for any other character.
+int digit_value(std::uint16_t code);
