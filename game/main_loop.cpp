@@ -175,13 +175,7 @@ void save_and_stop(StopReason reason) {
     end_program(128 + signal_number);
 }
 
-void out_of_memory() {
-    std::string text(TEXT_NO_MEMORY);
-    text += "\r\n\a";
-    console_write(text);
-    terminal_restore();
-    _exit(1);
-}
+void out_of_memory() { default_fatal_handler(TEXT_NO_MEMORY); }
 
 void start_up(int argc, char** argv) {
     clear_screen();

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "terminal/console_input.h"
 #include "terminal/console_output.h"
@@ -15,9 +14,9 @@ FatalHandler fatal_handler = nullptr;
 void set_fatal_handler(FatalHandler handler) { fatal_handler = handler; }
 
 void default_fatal_handler(std::string_view message) {
-    std::string text(message);
-    text += "\r\n\a";
-    console_write(text);
+    // No text is built here: this also serves when memory has run out.
+    console_write(message);
+    console_write("\r\n\a");
     terminal_restore();
     _exit(1);
 }
