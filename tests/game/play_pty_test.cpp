@@ -2,9 +2,6 @@
 // screen, played to its solved row key by key, the record's name typed in,
 // and the game left through the again prompt and the main menu.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,26 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/pty_session.h"
 #include "tests/game/key_session.h"
-#include "tests/game/screen_key_wait.h"
 #include "tests/support/terminal_model.h"
 
 namespace {
 
 struct GameOnPty {
-    pid_t pid = -1;
-    int master = -1;
+    PtySession session;
     std::string directory;
-    std::string output;
     TerminalModel screen;
     long sleeps = -1;
 
     ~GameOnPty() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0) close(master);
         if (!directory.empty()) std::filesystem::remove_all(directory);
     }
 
@@ -43,48 +33,31 @@ struct GameOnPty {
         char tmpl[] = "/tmp/kel-play-XXXXXX";
         if (!mkdtemp(tmpl)) return false;
         directory = tmpl;
-        pid = forkpty(&master, nullptr, nullptr, nullptr);
-        if (pid < 0) return false;
-        if (pid == 0) {
-            if (chdir(tmpl) != 0) _exit(122);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        fcntl(master, F_SETFL, O_NONBLOCK);
-        return true;
+        PtyLaunch launch;
+        launch.binary = KEL_BINARY;
+        launch.args = {"/L100"};
+        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + directory};
+        launch.directory = directory;
+        return pty_launch(session, launch);
     }
 
     void read_output() {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(master, buf, sizeof buf)) > 0) {
-            output.append(buf, static_cast<std::size_t>(n));
-            model_feed(screen, std::string_view(buf, static_cast<std::size_t>(n)));
-        }
+        for (std::string got = pty_read(session, 0); !got.empty(); got = pty_read(session, 0))
+            model_feed(screen, got);
     }
 
     // Waits until `shown` holds for the screen and the game sleeps in its
     // key wait again; false when the game ended or 20 s went by.
     bool wait_for_key_wait(const std::function<bool()>& shown) {
-        return wait_for_screen_and_key_wait(pid, sleeps, [this] { read_output(); }, shown, 20);
+        return wait_for_screen_and_key_wait(session.pid, sleeps, [this] { read_output(); }, shown, 20);
     }
 
-    void type(const std::string& keys) { key_session_detail::write_all(master, keys); }
+    void type(const std::string& keys) { pty_send(session, keys); }
 
-    // Exit status once the game has ended, -1 if it did not within 20 s.
+    // How the game ended (pty_exit_code), -1 if it did not within 20 s.
     int wait_for_exit() {
-        for (int step = 0; step < 20 * 100; ++step) {
-            read_output();
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                read_output();
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(10 * 1000);
-        }
-        return -1;
+        if (!pty_wait_exit(session, 20000, [this](const std::string& got) { model_feed(screen, got); })) return -1;
+        return pty_exit_code(session);
     }
 };
 

@@ -12,7 +12,6 @@
 #include "terminal/console_input.h"
 #include "terminal/keyboard.h"
 #include "tests/game/key_session.h"
-#include "tests/game/screen_key_wait.h"
 #include "tests/support/screen_capture.h"
 
 namespace {
@@ -22,17 +21,9 @@ constexpr const char* LEFT = "\x1b[D";
 constexpr const char* UP = "\x1b[A";
 constexpr const char* DOWN = "\x1b[B";
 
-// A play in a forked child whose keys come through a pipe, each typed
-// only once the child is back in its key wait (after the screen shows the
-// step's text, when one is given). An Esc is thus never read together with
-// the key that answers it, and no key is lost to a move's drain.
-struct PlayStep {
-    std::string keys;
-    int row = 0;           // 0: wait for the key wait alone
-    int column = 0;
-    std::string text;
-};
-
+// A play in a forked child (run_in_child): an Esc is thus never read
+// together with the key that answers it, and no key is lost to a move's
+// drain.
 struct PlayOutcome {
     bool finished = false;  // every key typed and play_problem returned
     std::string written;
@@ -42,60 +33,20 @@ struct PlayOutcome {
     std::string history;
 };
 
-PlayOutcome run_play_session(const std::vector<PlayStep>& steps) {
-    using namespace key_session_detail;
-    PlayOutcome outcome;
-    int keys_pipe[2], out_pipe[2], state_pipe[2];
-    if (pipe(keys_pipe) != 0 || pipe(out_pipe) != 0 || pipe(state_pipe) != 0) return outcome;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(keys_pipe[0], STDIN_FILENO);
-        dup2(out_pipe[1], STDOUT_FILENO);
-        for (int fd : {keys_pipe[0], keys_pipe[1], out_pipe[0], out_pipe[1], state_pipe[0]}) close(fd);
-        capture_console_output(nullptr, nullptr);
-        terminal_start();
-        play_problem();
+PlayOutcome run_play_session(const std::vector<KeyStep>& steps) {
+    const ChildRun run = run_in_child(play_problem, [] {
         char state[64];
         std::snprintf(state, sizeof state, "%d %d %d ", quit_requested ? 1 : 0, static_cast<int>(play_phase),
                       play.move_count);
-        write_all(state_pipe[1], state + play.history);
-        _exit(0);
-    }
-    for (int fd : {keys_pipe[0], out_pipe[1], state_pipe[1]}) close(fd);
-    fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
-    TerminalModel live;
-    std::size_t fed = 0;
-    long sleeps = -1;
-    auto read_screen = [&] {
-        drain(out_pipe[0], outcome.written);
-        model_feed(live, std::string_view(outcome.written).substr(fed));
-        fed = outcome.written.size();
-    };
-    auto ready_for = [&](const PlayStep& step) {
-        return wait_for_screen_and_key_wait(
-            pid, sleeps, read_screen,
-            [&] { return step.row == 0 || bool(model_reads(live, step.row, step.column, step.text)); }, 10);
-    };
-    bool typed_all = ready_for(PlayStep{"", 0, 0, ""});
-    for (std::size_t i = 0; typed_all && i < steps.size(); ++i) {
-        write_all(keys_pipe[1], steps[i].keys);
-        // After the last key the play ends, so there is no key wait to meet.
-        if (i + 1 < steps.size()) typed_all = ready_for(steps[i]);
-    }
-    if (!typed_all) kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fcntl(out_pipe[0], F_SETFL, 0);
-    drain(out_pipe[0], outcome.written);
-    std::string state;
-    drain(state_pipe[0], state);
-    for (int fd : {keys_pipe[1], out_pipe[0], state_pipe[0]}) close(fd);
-    outcome.finished = typed_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return state + play.history;
+    }, steps);
+    PlayOutcome outcome;
+    outcome.finished = run.finished;
+    outcome.written = run.written;
     int quit = 0, consumed = 0;
-    if (std::sscanf(state.c_str(), "%d %d %d %n", &quit, &outcome.phase, &outcome.moves, &consumed) == 3) {
+    if (std::sscanf(run.report.c_str(), "%d %d %d %n", &quit, &outcome.phase, &outcome.moves, &consumed) == 3) {
         outcome.quit = quit != 0;
-        outcome.history = state.substr(static_cast<std::size_t>(consumed));
+        outcome.history = run.report.substr(static_cast<std::size_t>(consumed));
     }
     return outcome;
 }
