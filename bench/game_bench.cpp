@@ -24,6 +24,8 @@
 #include "terminal/texts.h"
 #include "tests/e2e/pty_session.h"
 
+using namespace kel;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -12,6 +12,8 @@
 #include "terminal/screen.h"
 #include "terminal/timing.h"
 
+using namespace kel;
+
 namespace {
 
 void set_start_row() {

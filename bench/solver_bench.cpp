@@ -6,6 +6,8 @@
 #include "solver/census.h"
 #include "solver/search.h"
 
+using namespace kel;
+
 namespace {
 
 // The rows that took the single search longest when all 3,628,800 were

@@ -11,6 +11,8 @@
 #include "library/data_file.h"
 #include "library/library.h"
 
+using namespace kel;
+
 namespace {
 
 void check(bool holds, const char* what) {

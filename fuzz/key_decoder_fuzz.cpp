@@ -9,6 +9,8 @@
 #include "terminal/keyboard.h"
 #include "terminal/sjis.h"
 
+using namespace kel;
+
 namespace {
 
 void check(bool condition) {

@@ -10,6 +10,8 @@
 #include "terminal/console_output.h"
 #include "terminal/keyboard.h"
 
+using namespace kel;
+
 namespace {
 
 void check(bool condition) {

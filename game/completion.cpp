@@ -9,6 +9,8 @@
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
+namespace kel {
+
 std::string last_record_name;
 
 namespace {
@@ -91,3 +93,5 @@ void enter_record_name() {
     locate(OVERLINE_ROW, LEFT_COLUMN);
     put_text(TEXT_NAME_OVERLINE_ERASE);
 }
+
+}  // namespace kel

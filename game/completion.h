@@ -3,9 +3,13 @@
 
 #include <string>
 
+namespace kel {
+
 extern std::string last_record_name;
 
 void complete_problem();
 void enter_record_name();
 void clear_prompt_row();
 void clear_status_row();
+
+}  // namespace kel

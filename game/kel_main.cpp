@@ -1,3 +1,3 @@
 #include "game/main_loop.h"
 
-int main(int argc, char** argv) { return run_game(argc, argv); }
+int main(int argc, char** argv) { return kel::run_game(argc, argv); }

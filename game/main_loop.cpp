@@ -25,6 +25,8 @@
 #include "terminal/texts.h"
 #include "terminal/timing.h"
 
+namespace kel {
+
 std::uint16_t display_style = 1;
 
 namespace {
@@ -235,3 +237,5 @@ int run_game(int argc, char** argv) {
     start_up(argc, argv);
     for (;;) main_loop_cycle();
 }
+
+}  // namespace kel

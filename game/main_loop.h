@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace kel {
+
 // Selector for banner colours and position-label highlighting, 0..5.
 extern std::uint16_t display_style;
 
@@ -18,3 +20,5 @@ void redraw_board();
 void draw_exit_screen();              // the leave-taking on the cleared screen
 [[noreturn]] void exit_program();
 [[noreturn]] void end_program(int exit_code);  // terminal restored, then exit
+
+}  // namespace kel

@@ -10,6 +10,8 @@
 #include "terminal/screen.h"
 #include "terminal/texts.h"
 
+namespace kel {
+
 namespace {
 
 constexpr int PROMPT_ROW = 8;
@@ -120,3 +122,5 @@ void menu_page_older() {
     cursor_to_top_row();
     draw_cursor_line();
 }
+
+}  // namespace kel

@@ -10,6 +10,8 @@
 #include "terminal/screen.h"
 #include "terminal/texts.h"
 
+namespace kel {
+
 int cursor = 0;
 bool quit_requested = false;
 PlayPhase play_phase = PlayPhase::PLAYING;
@@ -131,3 +133,5 @@ void confirm_quit() {
     draw_statistics();
     draw_counter_line();
 }
+
+}  // namespace kel

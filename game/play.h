@@ -1,6 +1,8 @@
 // Playing a problem from the keyboard.
 #pragma once
 
+namespace kel {
+
 enum class PlayPhase { PLAYING, ASKING, SOLVED, STOPPED };
 
 extern int cursor;             // play cursor: 0 or 2..10
@@ -13,3 +15,5 @@ void cursor_right();
 void cursor_left();
 void move_at_cursor();
 void confirm_quit();
+
+}  // namespace kel

@@ -13,6 +13,8 @@
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
+namespace kel {
+
 namespace {
 
 constexpr std::string_view LINE_END = "\r\n";
@@ -379,3 +381,5 @@ std::string_view save_error_text(SaveResult result) {
     }
     return TEXT_CREATE_FAILED;
 }
+
+}  // namespace kel

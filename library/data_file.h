@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace kel {
+
 constexpr std::string_view DATA_FILE_NAME = "KEL.DAT";
 
 enum class LoadResult { OK, CANNOT_OPEN };
@@ -32,3 +34,5 @@ struct ParsedNumber {
 ParsedNumber parse_number(std::string_view text);
 
 std::string read_name_field(std::string_view& rest);
+
+}  // namespace kel

@@ -7,6 +7,8 @@
 #include "puzzle/play_state.h"
 #include "terminal/sjis.h"
 
+namespace kel {
+
 ProblemLibrary library;
 std::uint16_t menu_cursor_problem = 1;
 std::uint16_t menu_cursor_row = 15;
@@ -155,3 +157,5 @@ void reset_library() {
     page_top = 1;
     draw_source = nullptr;
 }
+
+}  // namespace kel

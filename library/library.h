@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace kel {
+
 constexpr int MAX_PROBLEMS = 999;
 constexpr std::size_t DIGITS_LENGTH = 10;
 constexpr std::size_t NAME_WIDTH = 10;
@@ -47,3 +49,5 @@ void set_holder(std::string_view name);
 
 // Tests: an empty library and list view.
 void reset_library();
+
+}  // namespace kel

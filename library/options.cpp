@@ -7,6 +7,8 @@
 #include "terminal/sjis.h"
 #include "terminal/timing.h"
 
+namespace kel {
+
 std::string command_tail(int argc, char** argv) {
     std::string tail;
     for (int i = 1; i < argc; ++i) {
@@ -41,3 +43,5 @@ void parse_command_line(std::string_view tail) {
         }
     }
 }
+
+}  // namespace kel

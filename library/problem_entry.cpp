@@ -11,6 +11,8 @@
 #include "terminal/texts.h"
 #include "terminal/timing.h"
 
+namespace kel {
+
 namespace {
 
 constexpr int ENTRY_ROW = 24;
@@ -110,3 +112,5 @@ void enter_problem() {
     else replace_open_problem(text);
     draw_status_line();
 }
+
+}  // namespace kel

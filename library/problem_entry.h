@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kel {
+
 enum class EntryError { ZERO_AT_END = 1, REPEATED_DIGIT = 2, BAD_SEQUENCE = 3 };
 
 void enter_problem();
@@ -14,3 +16,5 @@ void show_entry_error(EntryError error);
 // screen: the refusal the first failing check gives, or nothing when the
 // text is a problem to accept.
 std::optional<EntryError> check_entry(std::string_view text);
+
+}  // namespace kel

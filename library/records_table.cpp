@@ -9,6 +9,8 @@
 #include "terminal/screen.h"
 #include "terminal/texts.h"
 
+namespace kel {
+
 namespace {
 
 constexpr int LINE_COLUMN = TABLE_COLUMN + 1;
@@ -135,3 +137,5 @@ void draw_statistics() {
     put_text(average);
     put_magenta(totals);
 }
+
+}  // namespace kel

@@ -1,6 +1,8 @@
 // The records table on the right of the screen and the statistics line.
 #pragma once
 
+namespace kel {
+
 constexpr int TABLE_COLUMN = 55;
 constexpr int CURRENT_ROW = 13;
 constexpr int LIST_FIRST_ROW = 15;
@@ -12,3 +14,5 @@ void draw_list_line();
 void draw_cursor_line();
 void draw_list_page();
 void draw_statistics();
+
+}  // namespace kel

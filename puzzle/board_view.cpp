@@ -9,6 +9,8 @@
 #include "terminal/texts.h"
 #include "terminal/timing.h"
 
+namespace kel {
+
 bool block_redraw = false;
 
 namespace {
@@ -159,3 +161,5 @@ void draw_history_field() {
     }
     locate(COUNTER_ROW, 48);
 }
+
+}  // namespace kel

@@ -2,6 +2,8 @@
 // markers, the animation of each reversal and the counter line.
 #pragma once
 
+namespace kel {
+
 // Block form of the animation ("/O"): one text per screen row, no wait.
 extern bool block_redraw;
 
@@ -15,3 +17,5 @@ void draw_move_markers(int p);
 void erase_move_markers(int p);
 void draw_counter_line();
 void draw_history_field();
+
+}  // namespace kel

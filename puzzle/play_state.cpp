@@ -6,6 +6,8 @@
 #include "terminal/keyboard.h"
 #include "terminal/sjis.h"
 
+namespace kel {
+
 PlayState play;
 
 namespace {
@@ -170,3 +172,5 @@ void apply_move(int k) {
     cursor = play.last_position;
     drain_keys();
 }
+
+}  // namespace kel

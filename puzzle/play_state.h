@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kel {
+
 // Cells indexed by position 1..10 (cell[0] unused).
 struct DigitRow {
     std::uint16_t cell[11] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -46,3 +48,5 @@ void trace_forward();
 void apply_move(int k);
 void take_trace_step();
 void put_back_trace_step(int p);
+
+}  // namespace kel

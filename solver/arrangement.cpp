@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kel {
+
 ParsedArrangement parse_arrangement(std::string_view text) {
     ParsedArrangement parsed;
     if (text.size() != 10) {
@@ -64,3 +66,5 @@ std::string escaped_text(std::string_view text) {
     }
     return shown;
 }
+
+}  // namespace kel

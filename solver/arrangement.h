@@ -7,6 +7,8 @@
 
 #include "solver/packed_row.h"
 
+namespace kel {
+
 enum class ArrangementFault { NONE, WRONG_LENGTH, NOT_A_DIGIT, REPEATED_DIGIT };
 
 struct ParsedArrangement {
@@ -27,3 +29,5 @@ std::string arrangement_text(PackedRow row);
 // Bytes of a text someone else wrote, shown safely: printable ASCII as it
 // stands, every other byte as \xNN.
 std::string escaped_text(std::string_view text);
+
+}  // namespace kel

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <bit>
 
+namespace kel {
+
 namespace {
 
 constexpr std::uint32_t FACTORIAL[10] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880};
@@ -167,3 +169,5 @@ Census run_census() {
     }
     return census;
 }
+
+}  // namespace kel

@@ -9,6 +9,8 @@
 
 #include "solver/packed_row.h"
 
+namespace kel {
+
 constexpr std::uint32_t ARRANGEMENT_COUNT = 3628800;  // 10!
 constexpr int MAX_CENSUS_DISTANCE = 31;
 
@@ -24,3 +26,5 @@ struct Census {
 };
 
 Census run_census();
+
+}  // namespace kel

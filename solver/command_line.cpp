@@ -5,6 +5,8 @@
 #include "solver/library_report.h"
 #include "solver/search.h"
 
+namespace kel {
+
 namespace {
 
 constexpr std::string_view USAGE =
@@ -83,3 +85,5 @@ CommandResult run_kel_solve(const std::vector<std::string_view>& args, OutputFor
     }
     return solve_all(args);
 }
+
+}  // namespace kel

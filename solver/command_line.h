@@ -7,6 +7,8 @@
 
 #include "terminal/console_output.h"
 
+namespace kel {
+
 constexpr int EXIT_BAD_INPUT = 2;
 
 struct CommandResult {
@@ -18,3 +20,5 @@ struct CommandResult {
 // `args` are the words after the program's name; holders of --library are
 // shown in `form`.
 CommandResult run_kel_solve(const std::vector<std::string_view>& args, OutputForm form);
+
+}  // namespace kel

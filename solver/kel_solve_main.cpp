@@ -6,6 +6,7 @@
 #include "solver/command_line.h"
 
 int main(int argc, char** argv) {
+    using namespace kel;
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandResult result = run_kel_solve(args, output_form_from_locale());
     std::fwrite(result.err.data(), 1, result.err.size(), stderr);

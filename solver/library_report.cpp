@@ -15,6 +15,8 @@
 #include "solver/search.h"
 #include "terminal/screen.h"
 
+namespace kel {
+
 namespace {
 
 std::string cannot_read(std::string_view path, int error) {
@@ -127,3 +129,5 @@ std::string library_report(const ProblemLibrary& lib, OutputForm form) {
     if (impossible > 0) report += ", " + std::to_string(impossible) + " below the fewest possible (!)";
     return report + "\n";
 }
+
+}  // namespace kel

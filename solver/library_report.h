@@ -9,6 +9,8 @@
 #include "library/library.h"
 #include "terminal/console_output.h"
 
+namespace kel {
+
 struct LibraryLoad {
     bool ok = false;
     std::string error;  // why not, for the error line (ASCII)
@@ -22,3 +24,5 @@ LibraryLoad load_library_file(std::optional<std::string_view> path);
 // when the record is the fewest possible), then how many records are
 // optimal. Holders are shown in `form`.
 std::string library_report(const ProblemLibrary& lib, OutputForm form);
+
+}  // namespace kel

@@ -6,6 +6,8 @@
 
 #include "puzzle/play_state.h"
 
+namespace kel {
+
 // Cell i (1..10) holds its value 1..10 in bits 4(i-1) .. 4i-1.
 using PackedRow = std::uint64_t;
 
@@ -42,3 +44,5 @@ constexpr int gap_count(PackedRow row) {
 
 PackedRow pack_row(const DigitRow& row);
 DigitRow unpack_row(PackedRow row);
+
+}  // namespace kel

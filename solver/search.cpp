@@ -1,5 +1,7 @@
 #include "solver/search.h"
 
+namespace kel {
+
 namespace {
 
 // Any arrangement of ten is solved within 2 * 10 - 3 moves (bring each
@@ -49,3 +51,5 @@ Solution solve_arrangement(PackedRow start) {
     solution.moves = -1;  // not an arrangement of the ten values
     return solution;
 }
+
+}  // namespace kel

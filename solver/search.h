@@ -7,6 +7,8 @@
 
 #include "solver/packed_row.h"
 
+namespace kel {
+
 struct Solution {
     int moves = 0;
     std::string move_text;  // position_char of each move, first move first
@@ -14,3 +16,5 @@ struct Solution {
 
 // `start` must hold each value 1..10 once (moves is -1 otherwise).
 Solution solve_arrangement(PackedRow start);
+
+}  // namespace kel

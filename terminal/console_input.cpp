@@ -15,6 +15,8 @@
 #include "terminal/console_output.h"
 #include "terminal/key_decoder.h"
 
+namespace kel {
+
 namespace {
 
 // Terminal settings. Touched by signal handlers, hence the plain flags.
@@ -256,3 +258,5 @@ void script_console_input(std::string_view terminal_bytes) {
     decoder.shift_jis = output_form() == OutputForm::SHIFT_JIS;
     decoded.clear();
 }
+
+}  // namespace kel

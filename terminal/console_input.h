@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace kel {
+
 // Puts standard input into raw mode when it is a terminal and installs the
 // signal handlers that restore it. Safe to call once at start.
 void terminal_start();
@@ -32,3 +34,5 @@ void handle_pending_stop();  // runs the handler if a stop is pending
 // Tests: the console reads these terminal bytes instead of standard input,
 // all of them already waiting; after them input has ended.
 void script_console_input(std::string_view terminal_bytes);
+
+}  // namespace kel

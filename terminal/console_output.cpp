@@ -14,6 +14,8 @@
 
 #include "terminal/sjis.h"
 
+namespace kel {
+
 namespace {
 
 OutputForm current_form = OutputForm::UTF8;
@@ -289,3 +291,5 @@ void capture_console_output(std::string* cp932_log, std::string* written_log) {
     captured_written = written_log;
     terminal_column = 1;
 }
+
+}  // namespace kel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kel {
+
 enum class OutputForm { SHIFT_JIS, UTF8 };
 
 // Reads the locale (setlocale(LC_ALL, "") and its codeset) and picks the form.
@@ -28,3 +30,5 @@ std::string cp932_to_terminal_utf8(std::string_view cp932_bytes, int& column);
 // the converted bytes to written_log (either may be null) instead of
 // writing to standard output. Pass nulls to write to standard output again.
 void capture_console_output(std::string* cp932_log, std::string* written_log);
+
+}  // namespace kel

@@ -7,6 +7,8 @@
 #include "terminal/console_input.h"
 #include "terminal/console_output.h"
 
+namespace kel {
+
 namespace {
 FatalHandler fatal_handler = nullptr;
 }
@@ -25,3 +27,5 @@ void raise_fatal(std::string_view message) {
     if (fatal_handler) fatal_handler(message);
     default_fatal_handler(message);
 }
+
+}  // namespace kel

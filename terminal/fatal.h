@@ -7,9 +7,13 @@
 
 #include <string_view>
 
+namespace kel {
+
 using FatalHandler = void (*)(std::string_view message);
 void set_fatal_handler(FatalHandler handler);
 [[noreturn]] void raise_fatal(std::string_view message);
 
 // Message, CR LF, bell, restore the terminal, exit code 1.
 [[noreturn]] void default_fatal_handler(std::string_view message);
+
+}  // namespace kel

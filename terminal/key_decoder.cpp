@@ -5,6 +5,8 @@
 #include "terminal/keyboard.h"
 #include "terminal/sjis.h"
 
+namespace kel {
+
 namespace {
 
 constexpr std::uint16_t ESC = 27;
@@ -254,3 +256,5 @@ void decode_pause(KeyDecoder& decoder, int elapsed_ms, KeyCodes& keys) {
 }
 
 bool decoder_waiting(const KeyDecoder& decoder) { return decoder.state != DecodeState::TEXT; }
+
+}  // namespace kel

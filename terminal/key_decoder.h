@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kel {
+
 // How long a lone Esc waits for the rest of a key sequence.
 constexpr int ESC_WAIT_MS = 30;
 // Parameter bytes kept of one sequence; a longer one is unknown.
@@ -33,3 +35,5 @@ void decode_bytes(KeyDecoder& decoder, std::string_view bytes, KeyCodes& keys);
 void decode_pause(KeyDecoder& decoder, int elapsed_ms, KeyCodes& keys);
 // Is a key sequence or character half received?
 bool decoder_waiting(const KeyDecoder& decoder);
+
+}  // namespace kel

@@ -9,6 +9,8 @@
 #include "terminal/texts.h"
 #include "terminal/timing.h"
 
+namespace kel {
+
 KeyCode last_key = 0;
 
 namespace {
@@ -285,3 +287,5 @@ void reset_keyboard() {
     typed_ahead.clear();
     newline_suppressed = false;
 }
+
+}  // namespace kel

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace kel {
+
 using KeyCode = std::uint16_t;
 
 constexpr KeyCode KEY_BS = 8;
@@ -38,3 +40,5 @@ void suppress_next_newline();
 
 // Tests: empties the push-back slot, the queue and the newline request.
 void reset_keyboard();
+
+}  // namespace kel

@@ -7,6 +7,8 @@
 #include "terminal/fatal.h"
 #include "terminal/texts.h"
 
+namespace kel {
+
 bool colour_backgrounds = true;
 
 namespace {
@@ -321,3 +323,5 @@ std::string printable_text(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace kel

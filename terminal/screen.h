@@ -11,6 +11,8 @@
 
 #include "terminal/sjis.h"
 
+namespace kel {
+
 // Highlights are drawn with background colours when true, in reverse
 // video when false ("/F"). Also switches on the settle wait of drain_keys.
 extern bool colour_backgrounds;
@@ -84,3 +86,5 @@ std::string_view problem_number_text(int n);   // n = 1..999, six columns
 // become "?", so no escape sequence of the file reaches the terminal.
 // Keeps the byte length.
 std::string printable_text(std::string_view text);
+
+}  // namespace kel

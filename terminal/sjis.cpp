@@ -1,5 +1,7 @@
 #include "terminal/sjis.h"
 
+namespace kel {
+
 bool assign_text(std::string& var, std::string_view text, std::size_t capacity) {
     if (text.size() > capacity) return false;
     var.assign(text);
@@ -30,3 +32,5 @@ int digit_value(std::uint16_t code) {
     if (code >= FULL_WIDTH_ZERO && code <= FULL_WIDTH_NINE) return code - FULL_WIDTH_ZERO;
     return -1;
 }
+
+}  // namespace kel

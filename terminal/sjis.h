@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace kel {
+
 namespace sjis_detail {
 
 struct CodePair {
@@ -116,3 +118,5 @@ CharCode char_code_at(std::string_view text, std::size_t i);
 // The value 0..9 of a half-width ("0".."9") or full-width ("０".."９")
 // digit's code, or -1 for any other character.
 int digit_value(std::uint16_t code);
+
+}  // namespace kel

@@ -7,6 +7,8 @@
 
 #include "terminal/sjis.h"
 
+namespace kel {
+
 // Shared
 inline constexpr std::string_view TEXT_TABLE_INDEX_ERROR = "配列要素番号が異常です。"_sj;
 inline constexpr std::size_t TEXT_TABLE_INDEX_ERROR_LENGTH = 24;
@@ -161,3 +163,4 @@ inline constexpr std::string_view TEXT_NAME_OVERLINE_ERASE = "　　　　　　
 inline constexpr std::size_t TEXT_NAME_OVERLINE_ERASE_LENGTH = 42;
 static_assert(TEXT_NAME_OVERLINE_ERASE.size() == TEXT_NAME_OVERLINE_ERASE_LENGTH);
 
+}  // namespace kel

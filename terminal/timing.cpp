@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace kel {
+
 std::int32_t units_per_second = 0;
 
 namespace {
@@ -60,3 +62,5 @@ int clock_seconds() {
 }
 
 void set_clock_for_test(ClockSeconds clock) { test_clock = clock; }
+
+}  // namespace kel

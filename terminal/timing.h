@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace kel {
+
 constexpr int SPIN_STEPS_PER_COUNT = 500;
 constexpr int UNIT_COUNT = 5;
 
@@ -23,3 +25,5 @@ void fixed_wait(int counts);
 using ClockSeconds = int (*)();
 int clock_seconds();
 void set_clock_for_test(ClockSeconds clock);  // nullptr restores the real clock
+
+}  // namespace kel

@@ -58,6 +58,8 @@
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
+using namespace kel;
+
 namespace {
 
 // ---------------------------------------------------------------- texts

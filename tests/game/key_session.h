@@ -25,6 +25,8 @@
 #include "terminal/keyboard.h"
 #include "tests/support/terminal_model.h"
 
+using namespace kel;
+
 // One key of a session: its terminal bytes, and what the screen must show
 // after it before the next key is typed (row 0: only the key wait).
 struct KeyStep {

@@ -7,6 +7,8 @@
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 class MainScreen : public ::testing::TestWithParam<AmbiguousWidth> {

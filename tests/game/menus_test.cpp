@@ -13,6 +13,8 @@
 #include "tests/library/library_fixture.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 enum class Step { UP, DOWN, NEWER, OLDER };

@@ -17,6 +17,8 @@
 #include "tests/game/key_session.h"
 #include "tests/support/terminal_model.h"
 
+using namespace kel;
+
 namespace {
 
 struct GameOnPty {

@@ -14,6 +14,8 @@
 #include "tests/game/key_session.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 constexpr const char* RIGHT = "\x1b[C";

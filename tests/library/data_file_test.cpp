@@ -21,6 +21,8 @@
 #include "terminal/texts.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace fs = std::filesystem;
 
 namespace {

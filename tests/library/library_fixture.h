@@ -6,6 +6,8 @@
 
 #include "library/library.h"
 
+using namespace kel;
+
 // Appends a problem with the given record, holder and solution; keeps
 // records_total right. Returns its number.
 inline int add_problem(std::string_view digits, int record = 0, std::string_view holder = "",

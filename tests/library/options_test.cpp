@@ -12,6 +12,8 @@
 #include "terminal/timing.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 struct Settings {

@@ -13,6 +13,8 @@
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 TEST(ProblemEntry, ChecksTable) {
     using E = EntryError;
     struct Case {

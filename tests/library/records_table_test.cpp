@@ -10,6 +10,8 @@
 #include "tests/library/library_fixture.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 class RecordsTable : public ::testing::Test {

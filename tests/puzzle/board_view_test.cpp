@@ -10,6 +10,8 @@
 #include "terminal/screen.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 constexpr std::string_view WORKED_ROW = "6482019375";

@@ -9,6 +9,8 @@
 #include "terminal/sjis.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 DigitRow row_from_text(std::string_view digits) {

@@ -13,6 +13,8 @@
 
 #include "library/data_file.h"
 
+using namespace kel;
+
 namespace {
 
 struct ProgramRun {

@@ -12,6 +12,8 @@
 #include "solver/library_report.h"
 #include "terminal/sjis.h"
 
+using namespace kel;
+
 namespace {
 
 void add_problem(ProblemLibrary& lib, std::string_view digits, int record, std::string_view holder) {

@@ -7,6 +7,8 @@
 #include "solver/census.h"
 #include "solver/search.h"
 
+using namespace kel;
+
 namespace {
 
 DigitRow row_of(std::string_view text) {

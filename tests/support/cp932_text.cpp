@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+namespace kel {
+
 namespace {
 
 std::string convert(const char* to, const char* from, std::string_view text) {
@@ -23,3 +25,5 @@ std::string convert(const char* to, const char* from, std::string_view text) {
 std::string utf8_from_cp932(std::string_view cp932) { return convert("UTF-8", "CP932", cp932); }
 
 std::string cp932_from_utf8(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
+
+}  // namespace kel

@@ -13,6 +13,8 @@
 #include "terminal/timing.h"
 #include "tests/support/screen_capture.h"
 
+namespace kel {
+
 namespace {
 void script_ran_out(StopReason) {
     std::fputs("\nthe test's key script ran out while the program waited for a key\n", stderr);
@@ -37,3 +39,5 @@ void reset_game_state() {
     script_console_input("");
     set_stop_handler(script_ran_out);
 }
+
+}  // namespace kel

@@ -7,6 +7,8 @@
 #include "terminal/console_output.h"
 #include "tests/support/terminal_model.h"
 
+namespace kel {
+
 // While alive, console output goes into `written` (as the terminal would
 // get it, UTF-8) and `cp932` (the program's own bytes) instead of stdout.
 struct ScreenCapture {
@@ -35,3 +37,5 @@ struct ScreenCapture {
 // test scripts with script_console_input(); a test whose script runs out
 // while the program waits for a key fails at once.
 void reset_game_state();
+
+}  // namespace kel

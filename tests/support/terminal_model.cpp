@@ -11,6 +11,8 @@
 
 #include "terminal/sjis.h"
 
+namespace kel {
+
 namespace {
 
 struct CodeRange {
@@ -383,3 +385,5 @@ std::string model_dump(const TerminalModel& model) {
     }
     return out;
 }
+
+}  // namespace kel

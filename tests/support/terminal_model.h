@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace kel {
+
 enum class AmbiguousWidth { NARROW, WIDE };
 enum class ModelInput { UTF8, SHIFT_JIS };
 
@@ -84,3 +86,5 @@ std::string model_text(const TerminalModel& model, int row, int column, int colu
 
 Attr model_attr(const TerminalModel& model, int row, int column);
 std::string model_dump(const TerminalModel& model);  // all 24 rows, for failure messages
+
+}  // namespace kel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace kel {
+
 namespace {
 
 TerminalModel fed(std::string_view bytes, AmbiguousWidth width = AmbiguousWidth::NARROW) {
@@ -182,3 +184,5 @@ TEST(TerminalModel, DumpAndReset) {
     EXPECT_EQ(m.bells, 0);
     EXPECT_EQ(m.ambiguous, AmbiguousWidth::WIDE);
 }
+
+}  // namespace kel

@@ -20,6 +20,8 @@
 
 #include "terminal/keyboard.h"
 
+using namespace kel;
+
 namespace {
 
 // --- Standard input that is not a terminal, in a child process ---

@@ -11,6 +11,8 @@
 #include "terminal/sjis.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {

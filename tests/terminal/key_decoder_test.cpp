@@ -7,6 +7,8 @@
 
 #include "terminal/keyboard.h"
 
+using namespace kel;
+
 namespace {
 
 constexpr std::uint16_t ext(int scan) { return static_cast<std::uint16_t>(EXTENDED_KEY + scan); }

@@ -12,6 +12,8 @@
 #include "terminal/texts.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 struct KeyboardTest : ::testing::Test {

@@ -9,6 +9,8 @@
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
 
+using namespace kel;
+
 namespace {
 
 // The CP932 bytes one drawing operation hands to the console.

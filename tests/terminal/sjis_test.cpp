@@ -2,6 +2,8 @@
 
 #include "terminal/sjis.h"
 
+using namespace kel;
+
 TEST(Sjis, LiteralsBecomeCp932Bytes) {
     EXPECT_EQ("０"_sj, std::string_view("\x82\x4f"));
     EXPECT_EQ("〜"_sj, std::string_view("\x81\x60"));

@@ -2,6 +2,8 @@
 
 #include "terminal/texts.h"
 
+using namespace kel;
+
 // Each fixed text against its byte length, and its first bytes against
 // the Shift-JIS the player must see.
 struct FixedText { const char* name; std::string_view text; std::size_t length; };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kel;
+
 namespace {
 
 // A clock whose second moves on after every TICK_READS readings.
