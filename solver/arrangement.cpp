@@ -39,7 +39,12 @@ std::string arrangement_fault_text(const ParsedArrangement& parsed, std::string_
     case ArrangementFault::WRONG_LENGTH:
         return "an arrangement has ten characters, this one has " + std::to_string(text.size());
     case ArrangementFault::NOT_A_DIGIT:
-        return "'" + escaped_text(std::string_view(&parsed.culprit, 1)) + "' is not a digit";
+    {
+        std::string fault = "'";
+        fault += escaped_text(std::string_view(&parsed.culprit, 1));
+        fault += "' is not a digit";
+        return fault;
+    }
     case ArrangementFault::REPEATED_DIGIT:
         return std::string("the digit ") + parsed.culprit + " appears twice";
     }

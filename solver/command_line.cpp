@@ -50,8 +50,13 @@ CommandResult solve_all(const std::vector<std::string_view>& args) {
         if (is_option(arg)) return bad_input(std::string(arg) + " cannot be combined with arrangements");
         if (!arg.empty() && arg[0] == '-') return bad_input("unknown option " + escaped_text(arg));
         const ParsedArrangement parsed = parse_arrangement(arg);
-        if (parsed.fault != ArrangementFault::NONE)
-            return bad_input("\"" + escaped_text(arg) + "\": " + arrangement_fault_text(parsed, arg));
+        if (parsed.fault != ArrangementFault::NONE) {
+            std::string fault = "\"";
+            fault += escaped_text(arg);
+            fault += "\": ";
+            fault += arrangement_fault_text(parsed, arg);
+            return bad_input(fault);
+        }
         rows.push_back(parsed.row);
     }
     CommandResult result;
