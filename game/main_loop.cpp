@@ -22,6 +22,7 @@
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_image.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
 
@@ -117,8 +118,28 @@ void end_program(int exit_code) {
 
 namespace {
 
+// An error line starts at column 1 of a row of its own: the row after
+// everything on the screen, or row 1 of the cleared screen when no row
+// is left below.
+void place_error_line() {
+    int row = image_last_row_in_use(screen_image) + 1;
+    if (row > SCREEN_ROWS) {
+        clear_screen();
+        row = 1;
+    }
+    locate(row, 1);
+}
+
+// A fatal error of a drawing or the line input: its line placed as every
+// error line is.
+void fatal_error(std::string_view message) {
+    place_error_line();
+    default_fatal_handler(message);
+}
+
 // A save that failed: its error line, the bell, exit code 1, no exit screen.
 void report_save_failure(SaveResult saved) {
+    place_error_line();
     put_text(save_error_text(saved));
     new_line();
     ring_bell();
@@ -233,6 +254,9 @@ int run_game(int argc, char** argv) {
     set_output_form(output_form_from_locale());
     terminal_start();
     set_stop_handler(save_and_stop);
+    set_fatal_handler(fatal_error);
+    // In a window too small for the screen the notice comes first.
+    keep_window_usable();
     seed_random(static_cast<std::uint32_t>(std::time(nullptr)) ^ static_cast<std::uint32_t>(getpid()));
     start_up(argc, argv);
     for (;;) main_loop_cycle();

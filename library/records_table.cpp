@@ -7,6 +7,7 @@
 
 #include "library/library.h"
 #include "terminal/screen.h"
+#include "terminal/screen_image.h"
 #include "terminal/texts.h"
 
 namespace kel {
@@ -16,6 +17,8 @@ namespace {
 constexpr int LINE_COLUMN = TABLE_COLUMN + 1;
 constexpr int STATISTICS_ROW = 24;
 constexpr int STATISTICS_COLUMN = 58;
+constexpr int STATISTICS_WIDTH = 20;
+constexpr int STATISTICS_LAST_COLUMN = STATISTICS_COLUMN + STATISTICS_WIDTH - 1;
 constexpr int PARKED_ROW = 8;
 constexpr int PARKED_COLUMN = 74;
 constexpr std::string_view SEPARATOR = "|";
@@ -121,21 +124,35 @@ void draw_list_page() {
 }
 
 void draw_statistics() {
-    if (library.records_total == 0) return;
     int n = library.problem_count;
     if (n > 0 && library.problems[n].record == 0) --n;
-    if (n <= 0) return;
-    // The average times 1000, rounded half up; 64 bits so that no total of
-    // a hand-edited file can overflow.
-    std::int64_t a = (static_cast<std::int64_t>(library.records_total) * 10000 / n + 5) / 10;
-    char average[32];
-    std::snprintf(average, sizeof average, "%2" PRId64 ".%03" PRId64 " ", a / 1000, a % 1000);
-    char totals[32];
-    std::snprintf(totals, sizeof totals, "%5" PRId32 "/%d", library.records_total, n);
+    if (library.records_total == 0 || n <= 0) {
+        // No record left: what an earlier line showed goes.
+        if (!image_area_blank(screen_image, STATISTICS_ROW, STATISTICS_COLUMN, STATISTICS_LAST_COLUMN)) {
+            locate(STATISTICS_ROW, STATISTICS_COLUMN);
+            put_text(std::string(STATISTICS_WIDTH, ' '));
+        }
+        return;
+    }
+    StatisticsFields fields = statistics_fields(library.records_total, n);
     locate(STATISTICS_ROW, STATISTICS_COLUMN);
     put_magenta(TEXT_AVERAGE);
-    put_text(average);
-    put_magenta(totals);
+    put_text(fields.average);
+    put_magenta(fields.totals);
+}
+
+StatisticsFields statistics_fields(std::int32_t total, int n) {
+    // The average times 1000, rounded half up; 64 bits so that no total of
+    // a hand-edited file can overflow.
+    std::int64_t a = (static_cast<std::int64_t>(total) * 10000 / n + 5) / 10;
+    char average[32];
+    if (a < 100000) std::snprintf(average, sizeof average, "%2" PRId64 ".%03" PRId64 " ", a / 1000, a % 1000);
+    else std::snprintf(average, sizeof average, "%6" PRId64 " ", a / 1000);
+    char totals[32];
+    if (total <= 99999) std::snprintf(totals, sizeof totals, "%5" PRId32 "/%d", total, n);
+    else if (total <= 9999999) std::snprintf(totals, sizeof totals, "%4" PRId32 "k/%d", total / 1000, n);
+    else std::snprintf(totals, sizeof totals, "%4" PRId32 "M/%d", total / 1000000, n);
+    return {average, totals};
 }
 
 }  // namespace kel

@@ -1,6 +1,9 @@
 // The records table on the right of the screen and the statistics line.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace kel {
 
 constexpr int TABLE_COLUMN = 55;
@@ -14,5 +17,16 @@ void draw_list_line();
 void draw_cursor_line();
 void draw_list_page();
 void draw_statistics();
+
+// The two parts of the statistics line after "ave.": the average and a
+// space (7 columns), then the total and "/" n (at most 9). Averages of
+// 100 and more (records above 99, from a hand-edited file) show their
+// whole part only; totals above 99999 show in thousands ("k") or
+// millions ("M"), so the line never passes its 20 columns.
+struct StatisticsFields {
+    std::string average;
+    std::string totals;
+};
+StatisticsFields statistics_fields(std::int32_t total, int n);
 
 }  // namespace kel

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "terminal/console_output.h"
 #include "terminal/key_decoder.h"
+#include "terminal/screen_image.h"
 
 namespace kel {
 
@@ -32,6 +34,12 @@ int wake_write = -1;
 
 bool input_ended = false;
 StopHandler stop_handler = nullptr;
+
+// The window: a resize or a resume that came in and wants a repaint, and
+// the size the screen was last drawn for.
+volatile std::sig_atomic_t repaint_pending = 0;
+bool output_is_terminal = false;
+WindowSize known_size{SCREEN_ROWS, SCREEN_COLUMNS};
 
 // Scripted input for tests instead of standard input.
 bool scripted = false;
@@ -81,13 +89,31 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &action, nullptr);
 }
 
-void on_stop_signal(int sig) {
-    int saved_errno = errno;
-    if (!pending_signal) pending_signal = sig;
+// Makes the key wait return. Safe inside a signal handler.
+void wake_key_wait() {
     if (wake_write >= 0) {
         char byte = 1;
         [[maybe_unused]] ssize_t n = write(wake_write, &byte, 1);
     }
+}
+
+void drain_wake_pipe() {
+    char bytes[16];
+    while (wake_read >= 0 && read(wake_read, bytes, sizeof bytes) > 0) {
+    }
+}
+
+void on_stop_signal(int sig) {
+    int saved_errno = errno;
+    if (!pending_signal) pending_signal = sig;
+    wake_key_wait();
+    errno = saved_errno;
+}
+
+void on_window_change(int) {
+    int saved_errno = errno;
+    repaint_pending = 1;
+    wake_key_wait();
     errno = saved_errno;
 }
 
@@ -114,6 +140,9 @@ void on_terminal_stop(int) {
 void on_continue(int) {
     int saved_errno = errno;
     put_raw_mode();
+    // The shell has written over the screen meanwhile.
+    repaint_pending = 1;
+    wake_key_wait();
     errno = saved_errno;
 }
 
@@ -169,8 +198,30 @@ void finish_waiting_sequence() {
             decoded.insert(decoded.end(), keys.begin(), keys.end());
             return;
         }
+        console_flush();
         pollfd in{STDIN_FILENO, POLLIN, 0};
         if (poll(&in, 1, static_cast<int>(ESC_WAIT_MS - elapsed)) > 0) read_waiting_bytes();
+    }
+}
+
+bool too_small(const WindowSize& size) { return size.rows < SCREEN_ROWS || size.columns < SCREEN_COLUMNS; }
+
+// While the notice stands: waits for the window to change, dropping what
+// is typed meanwhile. False when a stop came in (a signal, end of input).
+bool wait_for_window_change() {
+    for (;;) {
+        if (pending_signal || input_ended) return false;
+        if (repaint_pending) return true;
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
+        int ready = poll(fds, wake_read >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        if (fds[1].revents & POLLIN) drain_wake_pipe();
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char dropped[64];
+            ssize_t n = read(STDIN_FILENO, dropped, sizeof dropped);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) input_ended = true;
+        }
     }
 }
 
@@ -198,12 +249,16 @@ void terminal_start() {
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(sig, on_crash_signal, SA_RESETHAND | SA_NODEFER);
     install(SIGTSTP, on_terminal_stop, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
+    output_is_terminal = isatty(STDOUT_FILENO);
+    known_size = window_size();
+    install(SIGWINCH, on_window_change, SA_RESTART);
     static bool restore_at_exit = std::atexit(terminal_restore) == 0;
     (void)restore_at_exit;
     put_raw_mode();
 }
 
 void terminal_restore() {
+    console_flush();
     raw_wanted = 0;
     put_back_settings();
 }
@@ -220,14 +275,38 @@ std::uint16_t console_take_key() {
 }
 
 void console_wait_for_input() {
-    if (scripted || input_ended || pending_signal || !decoded.empty()) return;
+    console_flush();
+    keep_window_usable();
+    if (scripted || input_ended || pending_signal || repaint_pending || !decoded.empty()) return;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
     int ready = poll(fds, wake_read >= 0 ? 2 : 1, -1);
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-        char bytes[16];
-        while (read(wake_read, bytes, sizeof bytes) > 0) {
-        }
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+}
+
+WindowSize window_size() {
+    winsize size{};
+    if (!output_is_terminal || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return {SCREEN_ROWS, SCREEN_COLUMNS};
+    return {size.ws_row, size.ws_col};
+}
+
+void keep_window_usable() {
+    if (scripted || !output_is_terminal) {
+        repaint_pending = 0;
+        return;
     }
+    WindowSize size = window_size();
+    bool changed = repaint_pending || size.rows != known_size.rows || size.columns != known_size.columns;
+    if (!changed && !too_small(size)) return;
+    repaint_pending = 0;
+    known_size = size;
+    while (too_small(size)) {
+        console_show_window_notice(size.rows, size.columns);
+        if (!wait_for_window_change()) return;
+        repaint_pending = 0;
+        size = known_size = window_size();
+    }
+    console_repaint();
 }
 
 StopReason pending_stop() {

@@ -31,6 +31,21 @@ using StopHandler = void (*)(StopReason reason);
 void set_stop_handler(StopHandler handler);
 void handle_pending_stop();  // runs the handler if a stop is pending
 
+// The window's size (TIOCGWINSZ); 80x24 when standard output is not a
+// terminal.
+struct WindowSize {
+    int rows;
+    int columns;
+};
+WindowSize window_size();
+
+// After a resize or a resume (SIGWINCH, SIGCONT, or a size found changed):
+// repaints the screen image. While the window is smaller than 80x24 it
+// shows the notice instead and waits, dropping typed keys, until the
+// window is large enough (then repaints) or a stop comes in. Called by
+// the key wait, and once at start-up before the first screen.
+void keep_window_usable();
+
 // Tests: the console reads these terminal bytes instead of standard input,
 // all of them already waiting; after them input has ended.
 void script_console_input(std::string_view terminal_bytes);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/screen_image.h"
 #include "terminal/sjis.h"
 
 namespace kel {
@@ -23,6 +24,14 @@ std::string* captured_cp932 = nullptr;
 std::string* captured_written = nullptr;
 // The cursor column as the terminal has it, followed across writes.
 int terminal_column = 1;
+// What was printed since the last flush, as the terminal gets it.
+std::string pending = [] {
+    std::string s;
+    s.reserve(16384);  // a whole repaint without growing
+    return s;
+}();
+// The bytes of a print that had to be cut at the last column.
+std::string cut_bytes;
 
 // ---- Ambiguous width -------------------------------------------------------
 //
@@ -231,7 +240,11 @@ OutputForm output_form() { return current_form; }
 
 std::string cp932_to_terminal_utf8(std::string_view text, int& column) {
     std::string out;
-    out.reserve(text.size() * 2);
+    append_terminal_utf8(out, text, column);
+    return out;
+}
+
+void append_terminal_utf8(std::string& out, std::string_view text, int& column) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto b = static_cast<unsigned char>(text[i]);
@@ -270,26 +283,50 @@ std::string cp932_to_terminal_utf8(std::string_view text, int& column) {
             ++column;
         }
     }
-    return out;
 }
 
-void console_write(std::string_view cp932_bytes) {
+namespace {
+
+// Bytes on their way to the terminal, past the screen image.
+void send(std::string_view cp932_bytes) {
     if (captured_cp932 || captured_written) {
         if (captured_cp932) captured_cp932->append(cp932_bytes);
         if (captured_written) {
-            if (current_form == OutputForm::UTF8) captured_written->append(cp932_to_terminal_utf8(cp932_bytes, terminal_column));
+            if (current_form == OutputForm::UTF8) append_terminal_utf8(*captured_written, cp932_bytes, terminal_column);
             else captured_written->append(cp932_bytes);
         }
         return;
     }
-    if (current_form == OutputForm::UTF8) write_all(cp932_to_terminal_utf8(cp932_bytes, terminal_column));
-    else write_all(cp932_bytes);
+    if (current_form == OutputForm::UTF8) append_terminal_utf8(pending, cp932_bytes, terminal_column);
+    else pending.append(cp932_bytes);
+}
+
+}  // namespace
+
+void console_write(std::string_view cp932_bytes) { send(image_apply(screen_image, cp932_bytes, cut_bytes)); }
+
+void console_flush() {
+    if (pending.empty()) return;
+    write_all(pending);
+    pending.clear();
+}
+
+void console_repaint() {
+    send(image_repaint_text(screen_image));
+    console_flush();
+}
+
+void console_show_window_notice(int rows, int columns) {
+    send(window_notice_text(rows, columns));
+    console_flush();
 }
 
 void capture_console_output(std::string* cp932_log, std::string* written_log) {
+    console_flush();
     captured_cp932 = cp932_log;
     captured_written = written_log;
     terminal_column = 1;
+    image_clear(screen_image);
 }
 
 }  // namespace kel

@@ -18,17 +18,31 @@ OutputForm output_form_from_locale();
 void set_output_form(OutputForm form);
 OutputForm output_form();
 
-// Writes CP932 bytes (texts and the program's own escape sequences) in the
-// current form: one write(2), retried on EINTR and short writes.
+// Prints CP932 bytes (texts and the program's own escape sequences): they
+// go into the screen image (text that would pass column 80 is cut there)
+// and, in the current form, into the output gathered since the last flush.
 void console_write(std::string_view cp932_bytes);
+
+// Hands what was printed since the last flush to the terminal in one
+// write(2), retried on EINTR and short writes. Called before every key
+// wait, every timed wait, the bell and the end of the program.
+void console_flush();
+
+// Clears the terminal and draws the whole screen image on it; flushed.
+void console_repaint();
+// Clears the terminal and shows the notice that the window is too small
+// (rows x columns); flushed. The screen image keeps the game's screen.
+void console_show_window_notice(int rows, int columns);
 
 // Converts CP932 bytes to what console_write would send in UTF-8 form,
 // tracking the cursor column across calls in `column` (1-based).
 std::string cp932_to_terminal_utf8(std::string_view cp932_bytes, int& column);
+void append_terminal_utf8(std::string& out, std::string_view cp932_bytes, int& column);
 
 // Tests: while set, console_write appends the CP932 bytes to cp932_log and
-// the converted bytes to written_log (either may be null) instead of
-// writing to standard output. Pass nulls to write to standard output again.
+// the converted bytes to written_log (either may be null) at once instead
+// of gathering them for standard output. Pass nulls to write to standard
+// output again. Either way the screen image starts blank.
 void capture_console_output(std::string* cp932_log, std::string* written_log);
 
 }  // namespace kel

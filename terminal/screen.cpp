@@ -5,6 +5,7 @@
 
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
+#include "terminal/screen_image.h"
 #include "terminal/texts.h"
 
 namespace kel {
@@ -15,31 +16,17 @@ namespace {
 
 constexpr std::string_view RESET = "\x1b[0m";
 
-// One write: the attribute sequence, the text, the reset.
+// The attribute sequence, the text, the reset.
 void put_coloured(std::string_view attribute, std::string_view text) {
-    std::string bytes;
-    bytes.reserve(attribute.size() + text.size() + RESET.size());
-    bytes.append(attribute);
-    bytes.append(text);
-    bytes.append(RESET);
-    console_write(bytes);
-}
-
-void append_number2(std::string& out, int n) {
-    int q = n / 10;
-    int r = n % 10;
-    if (q != 0) out.push_back(static_cast<char>('0' + q));
-    out.push_back(static_cast<char>('0' + r));
+    console_write(attribute);
+    console_write(text);
+    console_write(RESET);
 }
 
 // Background forms: a background colour, or reverse video under "/F".
 std::string_view on_form(std::string_view background, std::string_view reversed) {
     return colour_backgrounds ? background : reversed;
 }
-
-std::string_view bright_on_red() { return on_form("\x1b[1;41m", "\x1b[1;31;7m"); }
-std::string_view bright_on_blue() { return on_form("\x1b[1;44m", "\x1b[1;34;7m"); }
-std::string_view bright_on_yellow() { return on_form("\x1b[1;43m", "\x1b[1;33;7m"); }
 
 // ---- Banners ---------------------------------------------------------------
 
@@ -210,52 +197,20 @@ void check_index(int i, int first, int last) {
 
 void put_text(std::string_view text) { console_write(text); }
 
-void put_char(std::uint16_t code) {
-    char bytes[2];
-    if (code <= 0xFF) {
-        bytes[0] = static_cast<char>(code);
-        console_write(std::string_view(bytes, 1));
-    } else {
-        bytes[0] = static_cast<char>(code >> 8);
-        bytes[1] = static_cast<char>(code & 0xFF);
-        console_write(std::string_view(bytes, 2));
-    }
-}
-
 void new_line() { console_write("\r\n"); }
-void ring_bell() { console_write("\a"); }
 
-void put_number2(int n) {
-    std::string digits;
-    append_number2(digits, n);
-    console_write(digits);
+void ring_bell() {
+    console_write("\a");
+    console_flush();
 }
 
 void locate(int row, int column) {
-    std::string bytes = "\x1b[";
-    append_number2(bytes, row);
-    bytes.push_back(';');
-    append_number2(bytes, column);
-    bytes.push_back('H');
+    std::string bytes;
+    append_locate(bytes, row, column);
     console_write(bytes);
 }
 
 void clear_screen() { console_write("\x1b[2J"); }
-void attr_reset() { console_write(RESET); }
-
-void set_magenta() { console_write("\x1b[35m"); }
-void set_green() { console_write("\x1b[32m"); }
-void set_yellow() { console_write("\x1b[33m"); }
-void set_bright_white() { console_write("\x1b[1;37m"); }
-void set_bright_red() { console_write("\x1b[1;31m"); }
-void set_bright_blue() { console_write("\x1b[1;34m"); }
-void set_bright_magenta() { console_write("\x1b[1;35m"); }
-void set_bright_green() { console_write("\x1b[1;32m"); }
-void set_bright_yellow() { console_write("\x1b[1;33m"); }
-void set_bright_cyan() { console_write("\x1b[1;36m"); }
-void set_bright_on_red() { console_write(bright_on_red()); }
-void set_bright_on_blue() { console_write(bright_on_blue()); }
-void set_bright_on_yellow() { console_write(bright_on_yellow()); }
 
 void put_magenta(std::string_view text) { put_coloured("\x1b[35m", text); }
 void put_green(std::string_view text) { put_coloured("\x1b[32m", text); }
@@ -267,24 +222,9 @@ void put_bright_magenta(std::string_view text) { put_coloured("\x1b[1;35m", text
 void put_bright_green(std::string_view text) { put_coloured("\x1b[1;32m", text); }
 void put_bright_yellow(std::string_view text) { put_coloured("\x1b[1;33m", text); }
 void put_bright_cyan(std::string_view text) { put_coloured("\x1b[1;36m", text); }
-void put_bright_on_red(std::string_view text) { put_coloured(bright_on_red(), text); }
-void put_bright_on_blue(std::string_view text) { put_coloured(bright_on_blue(), text); }
-void put_bright_on_yellow(std::string_view text) { put_coloured(bright_on_yellow(), text); }
-
-void put_red(std::string_view text) { put_coloured("\x1b[31m", text); }
-void put_blue(std::string_view text) { put_coloured("\x1b[34m", text); }
-void put_cyan(std::string_view text) { put_coloured("\x1b[36m", text); }
-void put_on_red(std::string_view text) { put_coloured(on_form("\x1b[41m", "\x1b[31;7m"), text); }
-void put_on_green(std::string_view text) { put_coloured(on_form("\x1b[42m", "\x1b[32;7m"), text); }
-void put_on_yellow(std::string_view text) { put_coloured(on_form("\x1b[43m", "\x1b[33;7m"), text); }
-void put_on_blue(std::string_view text) { put_coloured(on_form("\x1b[44m", "\x1b[34;7m"), text); }
-void put_on_magenta(std::string_view text) { put_coloured(on_form("\x1b[45m", "\x1b[35;7m"), text); }
-void put_on_cyan(std::string_view text) { put_coloured(on_form("\x1b[46m", "\x1b[36;7m"), text); }
-void put_bright_on_white(std::string_view text) { put_coloured(on_form("\x1b[1;47m", "\x1b[1;37;7m"), text); }
-void put_bright_on_magenta(std::string_view text) { put_coloured(on_form("\x1b[1;45m", "\x1b[1;35;7m"), text); }
-void put_bright_on_green(std::string_view text) { put_coloured(on_form("\x1b[1;42m", "\x1b[1;32;7m"), text); }
-void put_bright_on_cyan(std::string_view text) { put_coloured(on_form("\x1b[1;46m", "\x1b[1;36;7m"), text); }
-void put_reverse(std::string_view text) { put_coloured("\x1b[7m", text); }
+void put_bright_on_red(std::string_view text) { put_coloured(on_form("\x1b[1;41m", "\x1b[1;31;7m"), text); }
+void put_bright_on_blue(std::string_view text) { put_coloured(on_form("\x1b[1;44m", "\x1b[1;34;7m"), text); }
+void put_bright_on_yellow(std::string_view text) { put_coloured(on_form("\x1b[1;43m", "\x1b[1;33;7m"), text); }
 
 std::string_view title_text() { return TITLE_TEXT; }
 

@@ -1,8 +1,8 @@
 // The output layer: cursor addressing, screen clearing, the colour print
 // operations, and the texts several screens share.
 //
-// Every operation hands its bytes to console_write() at once, one write
-// per text; nothing is collected in a screen buffer.
+// Every operation hands its bytes to console_write(), which keeps the
+// screen image and gathers the output until the next flush.
 #pragma once
 
 #include <cstdint>
@@ -18,30 +18,12 @@ namespace kel {
 extern bool colour_backgrounds;
 
 void put_text(std::string_view text);
-void put_char(std::uint16_t code);     // one byte up to 255, else two, high first
 void new_line();                       // CR LF
-void ring_bell();                      // BEL
-void put_number2(int n);               // 0..99, no leading zero
+void ring_bell();                      // BEL, and everything before it goes out
 void locate(int row, int column);      // "\e[" row ";" column "H"
 void clear_screen();                   // "\e[2J"
-void attr_reset();                     // "\e[0m"
 
-// Set operations write one attribute sequence.
-void set_magenta();
-void set_green();
-void set_yellow();
-void set_bright_white();
-void set_bright_red();
-void set_bright_blue();
-void set_bright_magenta();
-void set_bright_green();
-void set_bright_yellow();
-void set_bright_cyan();
-void set_bright_on_red();
-void set_bright_on_blue();
-void set_bright_on_yellow();
-
-// Print operations: the attribute sequence, the text and "\e[0m", in one write.
+// Print operations: the attribute sequence, the text and "\e[0m".
 void put_magenta(std::string_view text);
 void put_green(std::string_view text);
 void put_yellow(std::string_view text);
@@ -52,25 +34,11 @@ void put_bright_magenta(std::string_view text);
 void put_bright_green(std::string_view text);
 void put_bright_yellow(std::string_view text);
 void put_bright_cyan(std::string_view text);
+// Highlights: a background colour, or reverse video while
+// colour_backgrounds is false.
 void put_bright_on_red(std::string_view text);
 void put_bright_on_blue(std::string_view text);
 void put_bright_on_yellow(std::string_view text);
-
-// The rest of the attribute set; no screen uses them.
-void put_red(std::string_view text);
-void put_blue(std::string_view text);
-void put_cyan(std::string_view text);
-void put_on_red(std::string_view text);
-void put_on_green(std::string_view text);
-void put_on_yellow(std::string_view text);
-void put_on_blue(std::string_view text);
-void put_on_magenta(std::string_view text);
-void put_on_cyan(std::string_view text);
-void put_bright_on_white(std::string_view text);
-void put_bright_on_magenta(std::string_view text);
-void put_bright_on_green(std::string_view text);
-void put_bright_on_cyan(std::string_view text);
-void put_reverse(std::string_view text);
 
 // Shared texts and number formatters (CP932 bytes, static storage).
 constexpr int BANNER_ROWS = 5;

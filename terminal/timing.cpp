@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "terminal/console_output.h"
+
 namespace kel {
 
 std::int32_t units_per_second = 0;
@@ -23,6 +25,7 @@ void spin_wait(std::int32_t n) {
 void spin_unit() { spin_wait(UNIT_COUNT); }
 
 void calibrate_delay() {
+    console_flush();
     units_per_second = 0;
     const int first = clock_seconds();
     int second = clock_seconds();
@@ -41,8 +44,16 @@ void spin_units(std::int32_t units) {
 }
 }  // namespace
 
-void pause_tenth() { spin_units(units_per_second / 10); }
-void pause_second() { spin_units(units_per_second); }
+// What was drawn before a pause is on the screen during it.
+void pause_tenth() {
+    console_flush();
+    spin_units(units_per_second / 10);
+}
+
+void pause_second() {
+    console_flush();
+    spin_units(units_per_second);
+}
 
 void fixed_wait(int counts) {
     switch (counts) {

@@ -127,6 +127,7 @@ inline ChildRun run_in_child(const std::function<void()>& screen, const std::fun
         capture_console_output(nullptr, nullptr);
         terminal_start();  // standard input again, instead of the script
         screen();
+        console_flush();  // the end of the program: what it printed goes out
         write_all(state_pipe[1], report());
         _exit(0);
     }

@@ -102,7 +102,7 @@ TEST(ConsoleOutput, WriteDeliversEveryByteThroughShortWrites) {
     ASSERT_EQ(pipe(fds), 0);
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     std::string text;
-    for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + ",";
+    for (int i = 0; text.size() < 300000; ++i) text += "\x1b[" + std::to_string(i % 24 + 1) + ";1H" + std::to_string(i) + ",";
     std::string received;
     std::thread reader([&] {
         char buffer[4096];
@@ -117,6 +117,7 @@ TEST(ConsoleOutput, WriteDeliversEveryByteThroughShortWrites) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[1]);
     console_write(text);
+    console_flush();
     dup2(saved_stdout, STDOUT_FILENO);
     close(saved_stdout);
     reader.join();

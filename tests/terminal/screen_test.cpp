@@ -27,20 +27,12 @@ TEST(Screen, OperationsWriteTheirExactBytes) {
         {"locate 24,74", [] { locate(24, 74); }, "\x1b[24;74H"},
         {"locate 2,6", [] { locate(2, 6); }, "\x1b[2;6H"},
         {"locate 8,5", [] { locate(8, 5); }, "\x1b[8;5H"},
-        {"put_number2 0", [] { put_number2(0); }, "0"},
-        {"put_number2 5", [] { put_number2(5); }, "5"},
-        {"put_number2 24", [] { put_number2(24); }, "24"},
-        {"put_number2 99", [] { put_number2(99); }, "99"},
-        {"put_char 0x824F", [] { put_char(0x824F); }, "\x82\x4f"},
-        {"put_char A", [] { put_char('A'); }, "A"},
+        {"locate 24,1", [] { locate(24, 1); }, "\x1b[24;1H"},
         {"new_line", [] { new_line(); }, "\r\n"},
         {"ring_bell", [] { ring_bell(); }, "\a"},
         {"clear_screen", [] { clear_screen(); }, "\x1b[2J"},
-        {"attr_reset", [] { attr_reset(); }, "\x1b[0m"},
-        {"set_bright_cyan", [] { set_bright_cyan(); }, "\x1b[1;36m"},
         {"put_magenta", [] { put_magenta("x"); }, "\x1b[35mx\x1b[0m"},
         {"put_bright_yellow", [] { put_bright_yellow("★"_sj); }, "\x1b[1;33m\x81\x9a\x1b[0m"},
-        {"put_reverse", [] { put_reverse("x"); }, "\x1b[7mx\x1b[0m"},
         {"put_text", [] { put_text("\x82\xa0 a"); }, "\x82\xa0 a"},
     };
     for (const auto& c : cases) EXPECT_EQ(bytes_of(c.draw), c.bytes) << c.name;
@@ -51,21 +43,19 @@ TEST(Screen, HighlightsFollowColourBackgrounds) {
     struct Case {
         const char* name;
         void (*put)(std::string_view);
-        void (*set)();
         std::string_view background;
         std::string_view reversed;
     };
     const Case cases[] = {
-        {"on red", put_bright_on_red, set_bright_on_red, "\x1b[1;41m", "\x1b[1;31;7m"},
-        {"on blue", put_bright_on_blue, set_bright_on_blue, "\x1b[1;44m", "\x1b[1;34;7m"},
-        {"on yellow", put_bright_on_yellow, set_bright_on_yellow, "\x1b[1;43m", "\x1b[1;33;7m"},
+        {"on red", put_bright_on_red, "\x1b[1;41m", "\x1b[1;31;7m"},
+        {"on blue", put_bright_on_blue, "\x1b[1;44m", "\x1b[1;34;7m"},
+        {"on yellow", put_bright_on_yellow, "\x1b[1;43m", "\x1b[1;33;7m"},
     };
     for (bool backgrounds : {true, false}) {
         colour_backgrounds = backgrounds;
         for (const auto& c : cases) {
             std::string attribute(backgrounds ? c.background : c.reversed);
             EXPECT_EQ(bytes_of([&] { c.put("x"); }), attribute + "x\x1b[0m") << c.name << " " << backgrounds;
-            EXPECT_EQ(bytes_of(c.set), attribute) << c.name << " " << backgrounds;
         }
     }
     colour_backgrounds = true;

@@ -1,0 +1,263 @@
+#include "terminal/screen_image.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "terminal/sjis.h"
+
+namespace kel {
+
+ScreenImage screen_image;
+
+namespace {
+
+constexpr int LAST_COLUMN = SCREEN_COLUMNS;
+constexpr int PAST_LAST_COLUMN = SCREEN_COLUMNS + 1;
+
+ImageCell& cell_at(ScreenImage& image, int row, int column) { return image.cells[row - 1][column - 1]; }
+
+bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+void blank(ImageCell& cell) {
+    cell.code = ' ';
+    cell.continuation = false;
+}
+
+// Before columns first..last of a row are written, a two-column character
+// reaching outside them loses its other half, as on a terminal.
+void split_pairs(ScreenImage& image, int first, int last) {
+    if (first > 1 && cell_at(image, image.row, first).continuation) blank(cell_at(image, image.row, first - 1));
+    if (last < LAST_COLUMN && cell_at(image, image.row, last + 1).continuation) blank(cell_at(image, image.row, last + 1));
+}
+
+// One character of `width` columns at the cursor; false when it would pass
+// the last column (then nothing more is shown until the cursor is placed).
+bool put_character(ScreenImage& image, std::uint16_t code, int width) {
+    if (image.column + width - 1 > LAST_COLUMN) {
+        image.column = PAST_LAST_COLUMN;
+        return false;
+    }
+    int c = image.column;
+    split_pairs(image, c, c + width - 1);
+    cell_at(image, image.row, c) = ImageCell{code, image.attr, false};
+    if (width == 2) cell_at(image, image.row, c + 1) = ImageCell{' ', image.attr, true};
+    image.column = c + width;
+    return true;
+}
+
+void line_feed(ScreenImage& image) {
+    if (image.row < SCREEN_ROWS) {
+        ++image.row;
+        return;
+    }
+    for (int r = 1; r < SCREEN_ROWS; ++r) std::copy(std::begin(image.cells[r]), std::end(image.cells[r]), image.cells[r - 1]);
+    std::fill(std::begin(image.cells[SCREEN_ROWS - 1]), std::end(image.cells[SCREEN_ROWS - 1]), ImageCell{});
+}
+
+void select_graphic_rendition(CellAttr& attr, const int* params, int count) {
+    for (int i = 0; i < count; ++i) {
+        int p = params[i];
+        if (p == 0) attr = CellAttr{};
+        else if (p == 1) attr.bright = true;
+        else if (p == 7) attr.reverse = true;
+        else if (p == 22) attr.bright = false;
+        else if (p == 27) attr.reverse = false;
+        else if (p >= 30 && p <= 37) attr.fg = static_cast<std::int8_t>(p - 30);
+        else if (p == 39) attr.fg = -1;
+        else if (p >= 40 && p <= 47) attr.bg = static_cast<std::int8_t>(p - 40);
+        else if (p == 49) attr.bg = -1;
+    }
+}
+
+constexpr int MAX_PARAMS = 8;
+
+// A CSI sequence from its ESC; returns its length.
+std::size_t control_sequence(ScreenImage& image, std::string_view text, std::size_t start) {
+    int params[MAX_PARAMS] = {};
+    int count = 1;
+    std::size_t i = start + 2;
+    char final_byte = 0;
+    while (i < text.size()) {
+        auto b = static_cast<unsigned char>(text[i]);
+        ++i;
+        if (b >= '0' && b <= '9') {
+            int& p = params[count - 1];
+            if (p < 10000) p = p * 10 + (b - '0');
+        } else if (b == ';') {
+            if (count < MAX_PARAMS) ++count;
+        } else if (b >= 0x40 && b <= 0x7E) {
+            final_byte = static_cast<char>(b);
+            break;
+        } else if (b < 0x20 || b > 0x3F) {
+            --i;  // not a well-formed sequence: the byte is read anew
+            break;
+        }
+    }
+    auto at_least_one = [](int n) { return n < 1 ? 1 : n; };
+    switch (final_byte) {
+        case 'H':
+        case 'f':
+            image.row = std::min(at_least_one(params[0]), SCREEN_ROWS);
+            image.column = std::min(at_least_one(count > 1 ? params[1] : 0), LAST_COLUMN);
+            break;
+        case 'J':
+            if (params[0] == 2)
+                for (auto& row : image.cells) std::fill(std::begin(row), std::end(row), ImageCell{});
+            break;
+        case 'm': select_graphic_rendition(image.attr, params, count); break;
+        default: break;
+    }
+    return i - start;
+}
+
+std::string sgr_text(const CellAttr& attr) {
+    std::string s = "\x1b[0";
+    if (attr.bright) s += ";1";
+    if (attr.fg >= 0) s += ";3" + std::to_string(attr.fg);
+    if (attr.bg >= 0) s += ";4" + std::to_string(attr.bg);
+    if (attr.reverse) s += ";7";
+    return s + "m";
+}
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+void append_code(std::string& out, std::uint16_t code) {
+    if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+}
+
+// `text` cut to `columns`, never inside a two-byte character.
+std::string_view fitted(std::string_view text, int columns) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t len = char_length(text, end);
+        if (static_cast<int>(end + len) > columns) break;
+        end += len;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+void append_locate(std::string& out, int row, int column) {
+    out += "\x1b[";
+    append_number(out, row);
+    out.push_back(';');
+    append_number(out, column);
+    out.push_back('H');
+}
+
+void image_clear(ScreenImage& image) { image = ScreenImage{}; }
+
+std::string_view image_apply(ScreenImage& image, std::string_view text, std::string& cut) {
+    bool cutting = false;  // some of `text` was dropped: the rest is built in `cut`
+    std::size_t i = 0;
+    auto keep = [&](std::size_t from, std::size_t to) {
+        if (cutting) cut.append(text.substr(from, to - from));
+    };
+    auto drop = [&](std::size_t from) {
+        if (!cutting) cut.assign(text.substr(0, from));
+        cutting = true;
+    };
+    while (i < text.size()) {
+        std::size_t start = i;
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b == 0x1B) {
+            if (i + 1 < text.size() && text[i + 1] == '[') i += control_sequence(image, text, i);
+            else i += i + 1 < text.size() ? 2 : 1;
+            keep(start, i);
+            continue;
+        }
+        if (b < 0x20 || b == 0x7F) {
+            if (b == '\r') image.column = 1;
+            else if (b == '\n') line_feed(image);
+            else if (b == '\b') image.column = image.column > LAST_COLUMN ? LAST_COLUMN - 1 : std::max(1, image.column - 1);
+            ++i;
+            keep(start, i);
+            continue;
+        }
+        std::uint16_t code;
+        int width;
+        if (is_lead_byte(b) && i + 1 < text.size() && is_trail_byte(static_cast<unsigned char>(text[i + 1]))) {
+            code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
+            width = 2;
+            i += 2;
+        } else {
+            // ASCII, half-width katakana, or a byte that starts no
+            // character (the terminal shows "?" in its place).
+            code = b;
+            width = 1;
+            i += 1;
+        }
+        if (put_character(image, code, width)) keep(start, i);
+        else drop(start);
+    }
+    return cutting ? std::string_view(cut) : text;
+}
+
+const ImageCell& image_cell(const ScreenImage& image, int row, int column) {
+    return image.cells[row - 1][column - 1];
+}
+
+bool image_area_blank(const ScreenImage& image, int row, int first, int last) {
+    for (int c = first; c <= last; ++c) {
+        const ImageCell& cell = image_cell(image, row, c);
+        if (cell.code != ' ' || cell.continuation || !(cell.attr == CellAttr{})) return false;
+    }
+    return true;
+}
+
+int image_last_row_in_use(const ScreenImage& image) {
+    for (int r = SCREEN_ROWS; r >= 1; --r)
+        if (!image_area_blank(image, r, 1, SCREEN_COLUMNS)) return r;
+    return 0;
+}
+
+std::string image_repaint_text(const ScreenImage& image) {
+    std::string out = "\x1b[0m\x1b[2J";
+    CellAttr attr;
+    for (int r = 1; r <= SCREEN_ROWS; ++r) {
+        int at = 0;  // the column the terminal's cursor stands at in this row; 0: not placed yet
+        for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+            const ImageCell& cell = image_cell(image, r, c);
+            if (cell.continuation || (cell.code == ' ' && cell.attr == CellAttr{})) continue;
+            if (at != c) append_locate(out, r, c);
+            if (!(cell.attr == attr)) {
+                attr = cell.attr;
+                out += sgr_text(attr);
+            }
+            append_code(out, cell.code);
+            at = c + (cell.code > 0xFF ? 2 : 1);
+        }
+    }
+    if (!(attr == image.attr)) out += sgr_text(image.attr);
+    append_locate(out, image.row, std::min(image.column, LAST_COLUMN));
+    return out;
+}
+
+std::string window_notice_text(int rows, int columns) {
+    std::string now = std::to_string(columns) + "x" + std::to_string(rows);
+    std::string need = std::to_string(SCREEN_COLUMNS) + "x" + std::to_string(SCREEN_ROWS);
+    const std::string japanese_sizes = std::string("必要 "_sj) + need + std::string(" / 今 "_sj) + now;
+    const std::string english_sizes = "need " + need + ", now " + now;
+    std::string_view lines[4];
+    int count = 0;
+    if (rows >= 4) {
+        lines[count++] = "画面が小さすぎます"_sj;
+        lines[count++] = japanese_sizes;
+        lines[count++] = "Window too small";
+        lines[count++] = english_sizes;
+    } else {
+        lines[count++] = japanese_sizes;
+        if (rows >= 2) lines[count++] = english_sizes;
+    }
+    std::string out = "\x1b[0m\x1b[2J";
+    for (int i = 0; i < count; ++i) {
+        append_locate(out, i + 1, 1);
+        out += fitted(lines[i], columns);
+    }
+    append_locate(out, 1, 1);
+    return out;
+}
+
+}  // namespace kel
