@@ -6,6 +6,7 @@
 #include "library/library.h"
 #include "library/records_table.h"
 #include "terminal/screen.h"
+#include "terminal/screen_image.h"
 #include "terminal/sjis.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/screen_capture.h"
@@ -82,6 +83,8 @@ TEST_F(RecordsTable, CursorAndCurrentLinesShowTheDigitsNeverTheHolder) {
         EXPECT_TRUE(line_reads(t, 16, "  １  ", "１２", "2345678901", backgrounds ? ON_YELLOW : YELLOW_REVERSED));
         EXPECT_EQ(t.row, 8);
         EXPECT_EQ(t.column, 74);
+        EXPECT_EQ(screen_image.row, 8);  // where a repaint leaves the cursor
+        EXPECT_EQ(screen_image.column, 74);
     }
 }
 
@@ -153,3 +156,56 @@ TEST_F(RecordsTable, NoRecordAnywhereDrawsNoStatistics) {
     draw_statistics();
     EXPECT_EQ(cap.cp932, "");
 }
+
+namespace {
+
+// Records of a hand-edited file (up to 65535 each, up to 999 problems):
+// the average keeps its whole part, the total shrinks to thousands or
+// millions, and the line never passes its 20 columns.
+TEST_F(RecordsTable, StatisticsOfHugeRecordsKeepWithinTheirColumns) {
+    struct Case {
+        std::int32_t total;
+        int n;
+        const char* average;
+        const char* totals;
+    };
+    const Case cases[] = {
+        {99899, 999, "99.999 ", "99899/999"},          // the largest the usual form holds
+        {99900, 999, "   100 ", "99900/999"},
+        {100000, 999, "   100 ", " 100k/999"},
+        {65535, 1, " 65535 ", "65535/1"},
+        {9999999, 999, " 10010 ", "9999k/999"},
+        {65535 * 999, 999, " 65535 ", "  65M/999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        StatisticsFields fields = statistics_fields(c.total, c.n);
+        EXPECT_EQ(fields.average, c.average);
+        EXPECT_EQ(fields.totals, c.totals);
+        EXPECT_LE(4 + fields.average.size() + fields.totals.size(), 20u);
+    }
+
+    fill_library(999, 65535, false);
+    draw_statistics();
+    auto s = cap.screen();
+    EXPECT_TRUE(model_reads(s, 24, 58, "ave. 65535   65M/999")) << model_dump(s);
+    EXPECT_TRUE(model_reads(s, 24, 78, "   "));
+    EXPECT_TRUE(model_reads(s, 23, 1, std::string(80, ' '))) << "the screen did not scroll";
+}
+
+TEST_F(RecordsTable, StatisticsGoWhenTheLastRecordLeaves) {
+    fill_library(999, 7, false);
+    draw_statistics();
+    ASSERT_TRUE(model_reads(cap.screen(), 24, 58, "ave. 7.000  6993/999"));
+    // Problem 999, the last with a record, replaced by one without.
+    reset_library();
+    fill_library(999, 0, false);
+    draw_statistics();
+    EXPECT_TRUE(model_reads(cap.screen(), 24, 58, std::string(20, ' '), PLAIN));
+    // Once blank, the area is not written again.
+    cap.clear();
+    draw_statistics();
+    EXPECT_EQ(cap.cp932, "");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "terminal/console_input.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_image.h"
 #include "terminal/timing.h"
 #include "tests/support/screen_capture.h"
 
@@ -24,6 +25,7 @@ void script_ran_out(StopReason) {
 
 void reset_game_state() {
     set_output_form(OutputForm::UTF8);
+    image_clear(screen_image);
     colour_backgrounds = true;
     block_redraw = false;
     units_per_second = 0;
