@@ -9,6 +9,7 @@
 #include "puzzle/play_state.h"
 #include "terminal/screen.h"
 #include "tests/support/screen_capture.h"
+#include "tests/support/write_recorder.h"
 
 using namespace kel;
 
@@ -236,6 +237,58 @@ TEST_F(BoardView, MarkersAboveAndBelow) {
     s = capture.screen();
     EXPECT_TRUE(model_reads(s, 9, 23, "　", PLAIN));
     EXPECT_TRUE(model_reads(s, 23, 23, "　", PLAIN));
+}
+
+// A move goes out in one write per step of its animation: the column form
+// shows the red old prefix before its pause and the rest after it; the
+// block form sends the whole move at once. Together the writes are the
+// bytes the move always sent.
+TEST_F(BoardView, AMoveReachesTheTerminalInOneWritePerAnimationStep) {
+    struct Case {
+        const char* name;
+        bool block;
+        bool backgrounds;
+        std::size_t writes;
+    };
+    const Case cases[] = {
+        {"column form", false, true, 2},
+        {"column form, /F", false, false, 2},
+        {"block form, /O", true, true, 1},
+        {"block form, /O /F", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = [&] {
+            reset_game_state();
+            block_redraw = c.block;
+            colour_backgrounds = c.backgrounds;
+            set_row(WORKED_ROW);
+            start_play("");
+        };
+        start();
+        std::string expected;
+        {
+            ScreenCapture cap;
+            forward_move(5);
+            expected = cap.written;
+        }
+        start();
+        WriteRecorder recorder;
+        forward_move(5);
+        console_flush();
+        std::vector<std::string> writes = recorder.writes();
+        ASSERT_EQ(writes.size(), c.writes);
+        std::string all;
+        for (const std::string& w : writes) all += w;
+        EXPECT_EQ(all, expected);
+        if (!c.block) {
+            TerminalModel s;
+            model_feed(s, writes[0]);
+            EXPECT_EQ(model_attr(s, 11, 6), c.backgrounds ? ON_RED : RED_REVERSED) << "the red prefix comes first";
+            EXPECT_EQ(model_attr(s, 11, 22), c.backgrounds ? ON_RED : RED_REVERSED);
+            EXPECT_TRUE(model_reads(s, 24, 5, std::string(20, ' '))) << "the counter line comes after the pause";
+        }
+    }
 }
 
 }  // namespace

@@ -386,4 +386,20 @@ std::string model_dump(const TerminalModel& model) {
     return out;
 }
 
+::testing::AssertionResult model_same_screen(const TerminalModel& want, const TerminalModel& got) {
+    for (int r = 1; r <= MODEL_ROWS; ++r)
+        for (int c = 1; c <= MODEL_COLUMNS; ++c) {
+            const Cell& a = cell_at(want, r, c);
+            const Cell& b = cell_at(got, r, c);
+            if (a.ch != b.ch || a.continuation != b.continuation || a.attr != b.attr)
+                return ::testing::AssertionFailure()
+                       << "first difference at row " << r << ", column " << c << ": " << cell_text(b) << ", wanted "
+                       << cell_text(a) << "\nwanted:\n" << model_dump(want) << "got:\n" << model_dump(got);
+        }
+    if (want.row != got.row || want.column != got.column)
+        return ::testing::AssertionFailure() << "the cursor at (" << got.row << "," << got.column << "), wanted ("
+                                             << want.row << "," << want.column << ")";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace kel

@@ -85,6 +85,9 @@ std::string model_text(const TerminalModel& model, int row, int column, int colu
                                        std::string_view text);
 
 Attr model_attr(const TerminalModel& model, int row, int column);
+// Do two screens hold the same cells (characters, attributes, halves) on
+// all 24 rows, and the cursor at the same place?
+::testing::AssertionResult model_same_screen(const TerminalModel& want, const TerminalModel& got);
 std::string model_dump(const TerminalModel& model);  // all 24 rows, for failure messages
 
 }  // namespace kel

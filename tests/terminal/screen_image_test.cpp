@@ -109,22 +109,6 @@ TEST_F(ScreenImageTest, APrintThatWouldPassColumn80IsCutThere) {
     }
 }
 
-// The cells of two terminal models, all 24 rows, and their cursors.
-::testing::AssertionResult same_screen(const TerminalModel& want, const TerminalModel& got) {
-    for (int r = 0; r < MODEL_ROWS; ++r)
-        for (int c = 0; c < MODEL_COLUMNS; ++c) {
-            const Cell& a = want.cells[r][c];
-            const Cell& b = got.cells[r][c];
-            if (a.ch != b.ch || a.continuation != b.continuation || !(a.attr == b.attr))
-                return ::testing::AssertionFailure() << "first difference at row " << r + 1 << ", column " << c + 1
-                                                     << "\nwanted:\n" << model_dump(want) << "got:\n" << model_dump(got);
-        }
-    if (want.row != got.row || want.column != got.column)
-        return ::testing::AssertionFailure() << "cursor at " << got.row << "," << got.column << ", wanted "
-                                             << want.row << "," << want.column;
-    return ::testing::AssertionSuccess();
-}
-
 // A screen with every kind of cell: banner blocks, highlights in both
 // forms, kana and kanji, half-width katakana, reverse blanks, ambiguous
 // characters up to the last column.
@@ -168,7 +152,7 @@ TEST_P(RepaintBothWidths, ARepaintReproducesTheScreenOnATerminalWrittenOver) {
     cap.clear();
     console_repaint();
     model_feed(repainted, cap.written);
-    EXPECT_TRUE(same_screen(drawn, repainted));
+    EXPECT_TRUE(model_same_screen(drawn, repainted));
 
     // The image is unchanged by its repaint: a second one is the same.
     std::string first = cap.written;
