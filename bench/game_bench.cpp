@@ -3,7 +3,9 @@
 // bench/run.sh sets it), and the data file's load and save.
 //
 //   IdleCpuAtMainMenu     CPU used while the game waits 5 s at the main menu
-//   MoveKeyInPty          a move key until the end of its output, /O /F
+//   MoveKeyInPty/k/form   a move key at k until the end of its output, in the
+//                         /O /F form (0) or animated at /L10 (1), with the
+//                         write calls and bytes of a move as counters
 //   EchoInPty             one byte echoed through the same kind of terminal
 //   LoadSaveFullLibrary   load_library and save_library of 999 problems
 //   PeakMemoryOfScenario  peak resident memory of a whole play to a record
@@ -85,15 +87,16 @@ bool read_until(PtySession& session, std::string_view marker) {
     return false;
 }
 
-// Reads until the output ends with `tail`; false after 10 s.
-bool read_until_tail(PtySession& session, std::string_view tail) {
+// Reads until the output ends with `tail`; the number of bytes read, 0
+// after 10 s without it.
+std::size_t read_until_tail(PtySession& session, std::string_view tail) {
     std::string got;
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline && !session.output_ended) {
         got += pty_read(session, 100);
-        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return true;
+        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return got.size();
     }
-    return false;
+    return 0;
 }
 
 // The main menu's prompt, as the terminal gets it in UTF-8.
@@ -138,29 +141,59 @@ void IdleCpuAtMainMenu(benchmark::State& state) {
 }
 BENCHMARK(IdleCpuAtMainMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Times the key "5" from its sending to the output ending with `tail`,
-// once the program waits for it: the manual time of each iteration.
-void time_key(benchmark::State& state, PtySession& session, std::string_view tail) {
+// The write(2) calls the program has made so far (syscw of /proc/PID/io);
+// -1 where the kernel does not tell.
+long long write_calls(const PtySession& session) {
+    std::ifstream io("/proc/" + std::to_string(session.pid) + "/io");
+    std::string field;
+    long long value = 0;
+    while (io >> field >> value)
+        if (field == "syscw:") return value;
+    return -1;
+}
+
+// Times `key` from its sending to the output ending with `tail`, once the
+// program waits for it: the manual time of each iteration. Counts the
+// bytes that came and the program's write calls meanwhile.
+void time_key(benchmark::State& state, PtySession& session, std::string_view key, std::string_view tail) {
+    double bytes = 0;
+    long long writes_before = -1;
     for (auto _ : state) {
         if (!wait_for_key_wait(session)) {
             state.SkipWithError("the program does not wait for a key");
-            break;
+            return;
         }
+        if (writes_before < 0) writes_before = write_calls(session);
         auto sent = Clock::now();
-        pty_send(session, "5");
-        if (!read_until_tail(session, tail)) {
+        pty_send(session, key);
+        std::size_t got = read_until_tail(session, tail);
+        if (got == 0) {
             state.SkipWithError("the output did not end as expected");
-            break;
+            return;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
+        bytes += static_cast<double>(got);
     }
+    // The last write is counted once the program waits again.
+    if (!wait_for_key_wait(session)) return;
+    long long writes_after = write_calls(session);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bytes_per_move"] = bytes / n;
+    if (writes_before >= 0 && writes_after >= 0)
+        state.counters["writes_per_move"] = static_cast<double>(writes_after - writes_before) / n;
 }
 
-// "5" again and again: a move, then its take-back, and so on.
+// The key of position k again and again: a move, then its take-back, and
+// so on. Form 0: "/O /F", the block form with no waits; form 1: the
+// animated column form at a fast "/L".
 void MoveKeyInPty(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    const bool animated = state.range(1) != 0;
     Folder folder;
     PtySession session;
-    if (!start_game(session, folder.path, {"/L10", "/O", "/F"})) {
+    std::vector<std::string> args = {"/L10"};
+    if (!animated) args.insert(args.end(), {"/O", "/F"});
+    if (!start_game(session, folder.path, args)) {
         state.SkipWithError("cannot start the game (KEL_BINARY)");
         return;
     }
@@ -168,9 +201,14 @@ void MoveKeyInPty(benchmark::State& state) {
         state.SkipWithError("play did not start");  // Enter starts play and makes no move
         return;
     }
-    time_key(state, session, COUNTER_LINE_END);
+    const char key = static_cast<char>('0' + k % 10);
+    time_key(state, session, std::string_view(&key, 1), COUNTER_LINE_END);
 }
-BENCHMARK(MoveKeyInPty)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(MoveKeyInPty)
+    ->ArgsProduct({{2, 5, 10}, {0, 1}})
+    ->ArgNames({"k", "animated"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 // The same key through the same kind of terminal to a program that only
 // echoes it.
@@ -186,7 +224,7 @@ void EchoInPty(benchmark::State& state) {
         state.SkipWithError("cannot start cat");
         return;
     }
-    time_key(state, session, "5");
+    time_key(state, session, "5", "5");
 }
 BENCHMARK(EchoInPty)->Unit(benchmark::kMicrosecond)->UseManualTime();
 

@@ -3,6 +3,8 @@
 # this machine, beside the targets they are meant to meet:
 #   idle CPU at the main menu        under 1 % of a core
 #   a move in the terminal (/O /F)   under 1 ms beyond a plain echo
+#   moves at k = 2, 5, 10            one write per animation step; /O /F at
+#                                    k = 10 under 100 us beyond the echo
 #   load plus save of 999 problems   under 5 ms
 #   peak resident memory             under 8 MiB
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=Move).
@@ -30,7 +32,7 @@ awk '
     /"peak_rss_KiB":/          { rss = value() }
     END {
         for (n in real) {
-            if (n ~ /^MoveKeyInPty/) move = real[n]
+            if (n ~ /^MoveKeyInPty\/k:5\/animated:0/) move = real[n]
             if (n ~ /^EchoInPty/) echo = real[n]
             if (n ~ /^LoadSaveFullLibrary/) { ls_real = real[n]; ls_cpu = cpu[n] }
         }
@@ -42,4 +44,29 @@ awk '
         if (ls_real != "")
             printf "  load + save of 999 problems   %9.3f ms wall, %.3f ms CPU  (< 5 ms)\n", ls_real, ls_cpu
         if (rss != "") printf "  peak resident memory          %9.0f KiB = %.2f MiB  (< 8 MiB)\n", rss, rss / 1024
+    }' "$out"
+
+# Moves at k = 2, 5, 10: the block form under /O /F (one write, no wait)
+# and the animated column form at /L10 (two steps: the red prefix before
+# its pause, the rest after it), each against the echo of the same run.
+awk '
+    function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
+    /"name":/            { name = value() }
+    /"real_time":/       { real[name] = value() }
+    /"writes_per_move":/ { writes[name] = value() }
+    /"bytes_per_move":/  { bytes[name] = value() }
+    END {
+        for (n in real) if (n ~ /^EchoInPty/) echo = real[n]
+        if (echo == "") exit
+        print ""
+        printf "Moves in the terminal, against the plain echo of this run (%.1f us):\n", echo
+        print "  form            k  writes/move  bytes/move  key to last byte  beyond the echo  (target)"
+        for (a = 0; a <= 1; a++) for (ki = 1; ki <= 3; ki++) {
+            k = ki == 1 ? 2 : ki == 2 ? 5 : 10
+            n = ""
+            for (m in real) if (m ~ ("^MoveKeyInPty/k:" k "/animated:" a "/")) n = m
+            if (n == "") continue
+            target = a ? "(2: one per step)" : (k == 10 ? "(1; < 100 us beyond)" : "(1)")
+            printf "  %-14s %2d  %11.2f  %10.0f  %13.1f us  %12.1f us  %s\n", a ? "animated /L10" : "/O /F", k, writes[n], bytes[n], real[n], real[n] - echo, target
+        }
     }' "$out"

@@ -243,6 +243,30 @@ TEST_P(WindowChanges, StoppedFromAShellAndBroughtBackWithFg) {
     EXPECT_TRUE(model_reads(*game.model, 13, 26, "　　　　　　 ◆ またね ◆ 　　　　　", BRIGHT_MAGENTA));
 }
 
+// While the notice stands a stop from outside acts as always: the records
+// are saved and the program ends with the signal's code.
+TEST(WindowNotice, AStopWhileItStandsSavesTheRecords) {
+    Game game(AmbiguousWidth::NARROW);
+    const std::string dat = game.folder.path + "/KEL.DAT";
+    const std::string fixture = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n" +
+                                cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284\r\n");
+    std::ofstream(dat, std::ios::binary) << fixture;
+    struct stat before {};
+    ASSERT_EQ(stat(dat.c_str(), &before), 0);
+    ASSERT_TRUE(game.start({"/L10"}, 24, 80));
+    ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, MAIN_MENU); }));
+    game.resize(10, 60);
+    ASSERT_TRUE(game.settle([&] { return shows_notice(game, 10, 60); }));
+    kill(game.session.pid, SIGTERM);
+    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
+    EXPECT_EQ(pty_exit_code(game.session), 128 + SIGTERM);
+    struct stat after {};
+    ASSERT_EQ(stat(dat.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the file was written anew";
+    std::ifstream in(dat, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixture);
+}
+
 // The error line stands at column 1 of a row of its own, whole: after the
 // banner at start-up, on row 1 of the cleared screen at the exit.
 TEST(ErrorLines, StandAtColumnOneOfARowOfTheirOwn) {
