@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "game/main_loop.h"
 #include "library/draw_source.h"
+#include "library/records_table.h"
 #include "puzzle/play_state.h"
 #include "terminal/sjis.h"
 

@@ -38,6 +38,9 @@ extern std::uint16_t page_top;             // 1..999
 void seed_random(std::uint32_t seed);      // once at start (tests: their own seed)
 int random_draw(int lo, int hi);
 
+// The record of the current problem (0 = none).
+int record_count();
+
 void load_current_problem();
 void shuffle_digits(std::string& work);
 void append_new_problem();

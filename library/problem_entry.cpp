@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "game/main_loop.h"
 #include "library/data_file.h"
 #include "library/library.h"
+#include "library/records_table.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/sjis.h"

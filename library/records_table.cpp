@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/library.h"
+#include "puzzle/board_view.h"
 #include "terminal/screen.h"
 #include "terminal/texts.h"
 
@@ -118,6 +119,24 @@ void draw_list_page() {
     }
     ++menu_cursor_problem;
     draw_statistics();
+}
+
+void draw_title_line() {
+    locate(24, 26);
+    put_bright_blue(title_text());
+}
+
+void draw_status_line() {
+    locate(24, 5);
+    put_text(TEXT_STATUS_HINT);
+    draw_title_line();
+    draw_statistics();
+}
+
+void refresh_library_view() {
+    draw_current_line();
+    draw_list_page();
+    redraw_board();
 }
 
 void draw_statistics() {
