@@ -18,7 +18,7 @@ namespace {
 constexpr int ENTRY_ROW = 24;
 constexpr int PROMPT_COLUMN = 5;
 constexpr int FIELD_COLUMN = 34;
-constexpr int FIELD_WIDTH = 10;
+constexpr int FIELD_WIDTH = static_cast<int>(DIGITS_LENGTH);
 
 std::array<bool, 10> digits_used{};
 

@@ -23,8 +23,6 @@ constexpr std::string_view SEPARATOR = "|";
 
 using Put = void (*)(std::string_view);
 
-bool is_problem(int n) { return n >= 1 && n <= library.problem_count; }
-
 // The moves cell, always four columns. Records of 1..99 take their
 // full-width form; a larger one (only from a hand-edited data file) shows
 // as the half-width number right-justified in four columns, or "****"

@@ -20,8 +20,8 @@ struct DigitRow {
 
 constexpr int MOVE_LIMIT = 30;
 constexpr int RECORD_MOVE_LIMIT = 20;
-constexpr std::size_t HISTORY_CAPACITY = 30;
-constexpr std::size_t TRACE_CAPACITY = 20;
+// A record's moves: at most as many as a record may have.
+constexpr std::size_t TRACE_CAPACITY = RECORD_MOVE_LIMIT;
 
 struct PlayState {
     DigitRow row;

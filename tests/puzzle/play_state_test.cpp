@@ -217,3 +217,25 @@ TEST_F(PlayStateTest, TakeBackWithNoMoveDrawsNothing) {
 }
 
 }  // namespace
+
+// The rule itself draws nothing; its report carries what the board view
+// needs, and the board view leaves the play as it found it.
+TEST_F(PlayStateTest, StepDrawsNothingAndReportsTheRowBefore) {
+    start_problem("6482019375", 0, "");
+    play.cursor = 7;
+    const MoveReport report = forward_move(play, 5);
+    EXPECT_EQ(capture.cp932, "");
+    EXPECT_TRUE(report.moved);
+    EXPECT_TRUE(report.forward);
+    EXPECT_EQ(report.k, 5);
+    EXPECT_EQ(report.cursor_before, 7);
+    EXPECT_EQ(row_text(report.row_before), "6482019375");
+    EXPECT_EQ(row_text(play.row), "0284619375");
+
+    const PlayState after = play;
+    show_move(report, play);
+    EXPECT_NE(capture.cp932, "");
+    EXPECT_EQ(row_text(play.row), row_text(after.row));
+    EXPECT_EQ(play.history, after.history);
+    EXPECT_EQ(play.cursor, after.cursor);
+}
