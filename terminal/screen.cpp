@@ -6,11 +6,10 @@
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/screen_image.h"
+#include "terminal/settings.h"
 #include "terminal/texts.h"
 
 namespace kel {
-
-bool colour_backgrounds = true;
 
 namespace {
 
@@ -25,7 +24,7 @@ void put_coloured(std::string_view attribute, std::string_view text) {
 
 // Background forms: a background colour, or reverse video under "/F".
 std::string_view on_form(std::string_view background, std::string_view reversed) {
-    return colour_backgrounds ? background : reversed;
+    return settings.colour_backgrounds ? background : reversed;
 }
 
 // ---- Banners ---------------------------------------------------------------

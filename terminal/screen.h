@@ -13,10 +13,6 @@
 
 namespace kel {
 
-// Highlights are drawn with background colours when true, in reverse
-// video when false ("/F"). Also switches on the settle wait of drain_keys.
-extern bool colour_backgrounds;
-
 void put_text(std::string_view text);
 void new_line();                       // CR LF
 void ring_bell();                      // BEL, and everything before it goes out

@@ -3,10 +3,9 @@
 #include <ctime>
 
 #include "terminal/console_output.h"
+#include "terminal/settings.h"
 
 namespace kel {
-
-std::int32_t units_per_second = 0;
 
 namespace {
 ClockSeconds test_clock = nullptr;
@@ -26,7 +25,7 @@ void spin_unit() { spin_wait(UNIT_COUNT); }
 
 void calibrate_delay() {
     console_flush();
-    units_per_second = 0;
+    settings.units_per_second = 0;
     const int first = clock_seconds();
     int second = clock_seconds();
     while (second == first) second = clock_seconds();
@@ -34,7 +33,7 @@ void calibrate_delay() {
     // clock reading.
     while (clock_seconds() == second) {
         spin_unit();
-        ++units_per_second;
+        ++settings.units_per_second;
     }
 }
 
@@ -47,12 +46,12 @@ void spin_units(std::int32_t units) {
 // What was drawn before a pause is on the screen during it.
 void pause_tenth() {
     console_flush();
-    spin_units(units_per_second / 10);
+    spin_units(settings.units_per_second / 10);
 }
 
 void pause_second() {
     console_flush();
-    spin_units(units_per_second);
+    spin_units(settings.units_per_second);
 }
 
 void fixed_wait(int counts) {

@@ -5,9 +5,11 @@
 #include "terminal/console_output.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
+#include "terminal/settings.h"
 #include "terminal/timing.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
+#include "tests/support/test_state.h"
 #include "tests/support/write_recorder.h"
 
 using namespace kel;
@@ -34,8 +36,8 @@ std::string image_text(int row, int column, int columns) {
 
 class ScreenImageTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_game_state(); }
-    void TearDown() override { reset_game_state(); }
+    void SetUp() override { reset_terminal_state(); }
+    void TearDown() override { reset_terminal_state(); }
     ScreenCapture cap;
 };
 
@@ -52,11 +54,11 @@ TEST_F(ScreenImageTest, FollowsEveryPrintWithItsAttributesAndTheCursor) {
 
     // Over the right half of "メ": the left half goes too.
     locate(8, 8);
-    colour_backgrounds = false;
+    settings.colour_backgrounds = false;
     put_bright_on_red("x");
     EXPECT_EQ(image_text(8, 5, 6), "★ xニ");
     EXPECT_EQ(image_cell(screen_image, 8, 8).attr, IMAGE_RED_REVERSED);
-    colour_backgrounds = true;
+    settings.colour_backgrounds = true;
     put_bright_on_red("y");
     EXPECT_EQ(image_cell(screen_image, 8, 9).attr, IMAGE_ON_RED);
 
@@ -94,7 +96,7 @@ TEST_F(ScreenImageTest, APrintThatWouldPassColumn80IsCutThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_game_state();
+        reset_terminal_state();
         cap.clear();
         locate(3, c.column);
         const std::string placed = cap.cp932;
@@ -122,9 +124,9 @@ void draw_busy_screen() {
     for (int row = 11; row <= 20; ++row) {
         locate(row, 6);
         put_bright_cyan(" ■ "_sj);
-        colour_backgrounds = row % 2 == 0;
+        settings.colour_backgrounds = row % 2 == 0;
         put_bright_on_red(" □ "_sj);
-        colour_backgrounds = true;
+        settings.colour_backgrounds = true;
     }
     locate(13, 55);
     put_bright_magenta("|ﾃｽﾄ  |");
@@ -135,8 +137,8 @@ void draw_busy_screen() {
 
 class RepaintBothWidths : public ::testing::TestWithParam<AmbiguousWidth> {
 protected:
-    void SetUp() override { reset_game_state(); }
-    void TearDown() override { reset_game_state(); }
+    void SetUp() override { reset_terminal_state(); }
+    void TearDown() override { reset_terminal_state(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, RepaintBothWidths, ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
@@ -197,7 +199,7 @@ TEST(WindowNotice, FitsTheWindowAndNamesBothSizes) {
 TEST(Flush, SendsThePrintsSinceTheLastFlushInOneWrite) {
     for (OutputForm form : {OutputForm::UTF8, OutputForm::SHIFT_JIS}) {
         SCOPED_TRACE(form == OutputForm::UTF8 ? "UTF-8" : "Shift-JIS");
-        reset_game_state();
+        reset_terminal_state();
         set_output_form(form);
         std::string expected;
         {
