@@ -214,10 +214,13 @@ bool wait_for_window_change() {
         if (repaint_pending) return true;
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
         int ready = poll(fds, wake_read >= 0 ? 2 : 1, -1);
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) continue;
+        if (ready <= 0) {
+            if (errno != EINTR) input_ended = true;  // the input cannot be waited on
+            continue;
+        }
         if (fds[1].revents & POLLIN) drain_wake_pipe();
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (fds[0].revents & POLLNVAL) input_ended = true;  // no standard input at all
+        else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char dropped[64];
             ssize_t n = read(STDIN_FILENO, dropped, sizeof dropped);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) input_ended = true;

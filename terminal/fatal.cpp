@@ -17,6 +17,9 @@ void set_fatal_handler(FatalHandler handler) { fatal_handler = handler; }
 
 void default_fatal_handler(std::string_view message) {
     // No text is built here: this also serves when memory has run out.
+    // What the screens printed goes out first, so the message fits in the
+    // output's room without asking for more.
+    console_flush();
     console_write(message);
     console_write("\r\n\a");
     terminal_restore();
