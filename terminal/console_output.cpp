@@ -129,10 +129,18 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+// "\e[" column "G", built in place: it follows every ambiguous character.
 void append_column_move(std::string& out, int column) {
-    out += "\x1b[";
-    out += std::to_string(column);
-    out += 'G';
+    char bytes[16] = {'\x1b', '['};
+    std::size_t n = 2;
+    char digits[8];
+    std::size_t d = 0;
+    unsigned value = column < 1 ? 1u : static_cast<unsigned>(column);
+    do digits[d++] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0 && d < sizeof digits);
+    while (d > 0) bytes[n++] = digits[--d];
+    bytes[n++] = 'G';
+    out.append(bytes, n);
 }
 
 constexpr std::string_view FULL_WIDTH_QUESTION_MARK = "\xEF\xBC\x9F";  // U+FF1F

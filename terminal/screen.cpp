@@ -15,11 +15,14 @@ namespace {
 
 constexpr std::string_view RESET = "\x1b[0m";
 
-// The attribute sequence, the text, the reset.
+// The attribute sequence, the text, the reset, handed on together; the
+// buffer is kept, so a print asks for no memory once it has grown.
 void put_coloured(std::string_view attribute, std::string_view text) {
-    console_write(attribute);
-    console_write(text);
-    console_write(RESET);
+    static std::string bytes;
+    bytes.assign(attribute);
+    bytes.append(text);
+    bytes.append(RESET);
+    console_write(bytes);
 }
 
 // Background forms: a background colour, or reverse video under "/F".
