@@ -5,7 +5,8 @@
 //   IdleCpuAtMainMenu     CPU used while the game waits 5 s at the main menu
 //   MoveKeyInPty/k/form   a move key at k until the end of its output, in the
 //                         /O /F form (0) or animated at /L10 (1), with the
-//                         write calls and bytes of a move as counters
+//                         write calls and bytes of a move and the time of
+//                         a plain echo taken between the moves as counters
 //   EchoInPty             one byte echoed through the same kind of terminal
 //   LoadSaveFullLibrary   load_library and save_library of 999 problems
 //   PeakMemoryOfScenario  peak resident memory of a whole play to a record
@@ -152,27 +153,58 @@ long long write_calls(const PtySession& session) {
     return -1;
 }
 
-// Times `key` from its sending to the output ending with `tail`, once the
-// program waits for it: the manual time of each iteration. Counts the
-// bytes that came and the program's write calls meanwhile.
-void time_key(benchmark::State& state, PtySession& session, std::string_view key, std::string_view tail) {
+// Sends `key` once the program waits for it and reads until its output
+// ends with `tail`: the seconds that took (-1 on failure), with the bytes
+// read in `bytes`.
+double time_one_key(PtySession& session, std::string_view key, std::string_view tail, std::size_t& bytes) {
+    if (!wait_for_key_wait(session)) return -1;
+    auto sent = Clock::now();
+    pty_send(session, key);
+    bytes = read_until_tail(session, tail);
+    if (bytes == 0) return -1;
+    return std::chrono::duration<double>(Clock::now() - sent).count();
+}
+
+// A program that only echoes what it gets, in the same kind of terminal.
+bool start_echo(PtySession& session, const std::string& folder) {
+    PtyLaunch launch;
+    launch.binary = "/bin/sh";
+    launch.args = {"-c", "stty raw -echo && echo ready && exec cat"};
+    launch.environment = {"PATH=/usr/bin:/bin"};
+    launch.directory = folder;
+    return pty_launch(session, launch) && read_until(session, "ready");
+}
+
+// Times `key` again and again: the manual time of each iteration. Counts
+// the bytes that came and the program's write calls meanwhile. With
+// `echo`, a key through the plain echo follows each one, so that both
+// figures are taken under the same load ("echo_us").
+void time_key(benchmark::State& state, PtySession& session, std::string_view key, std::string_view tail,
+              PtySession* echo = nullptr) {
     double bytes = 0;
+    double echo_seconds = 0;
     long long writes_before = -1;
     for (auto _ : state) {
-        if (!wait_for_key_wait(session)) {
-            state.SkipWithError("the program does not wait for a key");
-            return;
-        }
-        if (writes_before < 0) writes_before = write_calls(session);
-        auto sent = Clock::now();
-        pty_send(session, key);
-        std::size_t got = read_until_tail(session, tail);
-        if (got == 0) {
+        if (writes_before < 0 && wait_for_key_wait(session)) writes_before = write_calls(session);
+        std::size_t got = 0;
+        double seconds = time_one_key(session, key, tail, got);
+        if (seconds < 0) {
             state.SkipWithError("the output did not end as expected");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
+        state.SetIterationTime(seconds);
         bytes += static_cast<double>(got);
+        if (echo != nullptr) {
+            state.PauseTiming();
+            std::size_t echoed = 0;
+            double echo_time = time_one_key(*echo, "5", "5", echoed);
+            state.ResumeTiming();
+            if (echo_time < 0) {
+                state.SkipWithError("the echo did not come");
+                return;
+            }
+            echo_seconds += echo_time;
+        }
     }
     // The last write is counted once the program waits again.
     if (!wait_for_key_wait(session)) return;
@@ -181,6 +213,7 @@ void time_key(benchmark::State& state, PtySession& session, std::string_view key
     state.counters["bytes_per_move"] = bytes / n;
     if (writes_before >= 0 && writes_after >= 0)
         state.counters["writes_per_move"] = static_cast<double>(writes_after - writes_before) / n;
+    if (echo != nullptr) state.counters["echo_us"] = 1e6 * echo_seconds / n;
 }
 
 // The key of position k again and again: a move, then its take-back, and
@@ -201,8 +234,13 @@ void MoveKeyInPty(benchmark::State& state) {
         state.SkipWithError("play did not start");  // Enter starts play and makes no move
         return;
     }
+    PtySession echo;
+    if (!start_echo(echo, folder.path)) {
+        state.SkipWithError("cannot start cat");
+        return;
+    }
     const char key = static_cast<char>('0' + k % 10);
-    time_key(state, session, std::string_view(&key, 1), COUNTER_LINE_END);
+    time_key(state, session, std::string_view(&key, 1), COUNTER_LINE_END, &echo);
 }
 BENCHMARK(MoveKeyInPty)
     ->ArgsProduct({{2, 5, 10}, {0, 1}})
@@ -215,12 +253,7 @@ BENCHMARK(MoveKeyInPty)
 void EchoInPty(benchmark::State& state) {
     Folder folder;
     PtySession session;
-    PtyLaunch launch;
-    launch.binary = "/bin/sh";
-    launch.args = {"-c", "stty raw -echo && echo ready && exec cat"};
-    launch.environment = {"PATH=/usr/bin:/bin"};
-    launch.directory = folder.path;
-    if (!pty_launch(session, launch) || !read_until(session, "ready")) {
+    if (!start_echo(session, folder.path)) {
         state.SkipWithError("cannot start cat");
         return;
     }

@@ -164,7 +164,8 @@ std::string_view image_apply(ScreenImage& image, std::string_view text, std::str
         auto b = static_cast<unsigned char>(text[i]);
         if (b == 0x1B) {
             if (i + 1 < text.size() && text[i + 1] == '[') i += control_sequence(image, text, i);
-            else i += i + 1 < text.size() ? 2 : 1;
+            else if (i + 1 < text.size() && text[i + 1] >= 0x20 && text[i + 1] <= 0x7E) i += 2;  // shows nothing
+            else i += 1;
             keep(start, i);
             continue;
         }

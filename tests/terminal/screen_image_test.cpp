@@ -163,6 +163,24 @@ TEST_P(RepaintBothWidths, ARepaintReproducesTheScreenOnATerminalWrittenOver) {
     EXPECT_EQ(cap.written, first);
 }
 
+TEST(Repaint, ReproducesTheScreenInShiftJisForm) {
+    reset_terminal_state();
+    set_output_form(OutputForm::SHIFT_JIS);
+    ScreenCapture cap;
+    draw_busy_screen();
+    TerminalModel drawn;
+    drawn.input = ModelInput::SHIFT_JIS;
+    model_feed(drawn, cap.written);
+    TerminalModel repainted;
+    repainted.input = ModelInput::SHIFT_JIS;
+    model_feed(repainted, "\x1b[7mold lines\r\n\x82\xa0\x82\xa0");
+    cap.clear();
+    console_repaint();
+    model_feed(repainted, cap.written);
+    EXPECT_TRUE(model_same_screen(drawn, repainted));
+    set_output_form(OutputForm::UTF8);
+}
+
 TEST(WindowNotice, FitsTheWindowAndNamesBothSizes) {
     struct Case {
         int rows;
