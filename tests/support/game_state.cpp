@@ -36,6 +36,7 @@ void reset_game_state() {
     reset_library();
     seed_random(12345);
     reset_keyboard();
+    set_key_source_for_test(nullptr);
     script_console_input("");
     set_stop_handler(script_ran_out);
 }
