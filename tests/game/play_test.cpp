@@ -55,16 +55,16 @@ class CursorEnds : public PlayTest, public ::testing::WithParamInterface<CursorC
 TEST_P(CursorEnds, StopsAtTheEndAndDropsTypedAheadKeys) {
     const CursorCase& c = GetParam();
     set_problem("6482019375");
-    start_play("");
+    start_play(play, "", 0);
     std::string keys;
     for (int n = 0; n < 10; ++n) keys += c.key;
     script_console_input(keys + "5");
     handle_play_key();
-    EXPECT_EQ(cursor, c.first);
+    EXPECT_EQ(play.cursor, c.first);
     for (int n = 1; n < 9; ++n) handle_play_key();
-    EXPECT_EQ(cursor, c.end);
+    EXPECT_EQ(play.cursor, c.end);
     handle_play_key();
-    EXPECT_EQ(cursor, c.end);
+    EXPECT_EQ(play.cursor, c.end);
     EXPECT_FALSE(poll_key()) << "the key typed after the stop is gone";
     EXPECT_EQ(play.move_count, 0);
 
@@ -103,11 +103,12 @@ TEST_P(SolvedPlay, EndsAfterTheSolvingKey) {
     set_problem(c.digits, c.solution, static_cast<int>(std::string_view(c.solution).size()));
     script_console_input(c.keys);
     play_problem();
-    EXPECT_EQ(play_phase, PlayPhase::SOLVED);
+    EXPECT_TRUE(is_solved(play.row));
+    EXPECT_FALSE(quit_requested);
     EXPECT_FALSE(quit_requested);
     EXPECT_TRUE(is_solved(play.row));
     EXPECT_EQ(play.move_count, 1);
-    EXPECT_EQ(display_style, 1);
+    EXPECT_EQ(display_style, DisplayStyle::PLAIN);
     EXPECT_EQ(model_attr(capture.screen(), 2, 6), BRIGHT_GREEN) << "the banner ends bright green";
 }
 
@@ -132,7 +133,8 @@ TEST_F(PlayTest, KeyHandedBackByTheMenuIsTheFirstMove) {
     set_problem("5432167890");
     push_back_key('5');
     play_problem();
-    EXPECT_EQ(play_phase, PlayPhase::SOLVED);
+    EXPECT_TRUE(is_solved(play.row));
+    EXPECT_FALSE(quit_requested);
     EXPECT_EQ(play.history, "5");
 }
 
@@ -182,7 +184,7 @@ TEST_P(PlayScreen, EscThenEscStops) {
     const ScriptedRun run = run_with_keys(play_problem, {{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(quit_requested);
-    EXPECT_EQ(play_phase, PlayPhase::STOPPED);
+    EXPECT_FALSE(is_solved(play.row));
     EXPECT_EQ(play.move_count, 1);
     const TerminalModel s = run_screen(run, GetParam());
     EXPECT_TRUE(model_reads(s, 24, 5, std::string(69, ' '))) << "the question cleared";
@@ -202,7 +204,7 @@ TEST_P(PlayScreen, EscThenAnotherKeyGoesOn) {
                                                              {"5", 0, 0, ""}});
         ASSERT_TRUE(run.finished);
         EXPECT_FALSE(quit_requested);
-        EXPECT_EQ(play_phase, PlayPhase::SOLVED);
+        EXPECT_TRUE(is_solved(play.row));
         EXPECT_EQ(play.history, "5");
         const TerminalModel s = run_screen(run, GetParam());
         EXPECT_TRUE(model_reads(s, 24, 58, "ave.", MAGENTA));
