@@ -68,9 +68,19 @@ void hand_over_next_step() {
 
 constexpr TestKeySource SCRIPTED_KEYS{take_key, hand_over_next_step};
 
+// A screen that ends the program (Esc at the main menu) would end the test
+// process with exit code 0 and pass for a success: it fails instead.
+void ended_during_script() {
+    if (script == nullptr) return;
+    std::fputs("\nthe program ended while its keys came from a key script\n", stderr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 ScriptedRun run_with_keys(const std::function<void()>& screen, const std::vector<KeyStep>& steps) {
+    static const bool watching_exit = std::atexit(ended_during_script) == 0;
+    (void)watching_exit;
     ScriptedRun run;
     Script s;
     s.steps = &steps;

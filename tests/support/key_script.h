@@ -9,7 +9,8 @@
 //   EXPECT_TRUE(model_reads(run_screen(run), 8, 5, "★問題メニュー"));
 //
 // A screen that asks for a key after the last step ends the test process
-// with a message, as it would wait for ever at a real keyboard.
+// with a message, as it would wait for ever at a real keyboard; so does one
+// that ends the program (those paths belong to the end-to-end tests).
 #pragma once
 
 #include <functional>
