@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/key_decoder.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/scenario_parser.h"
 #include "tests/support/cp932_text.h"
@@ -172,8 +173,9 @@ public:
         }
         for (const Step& step : scenario_.steps) {
             SCOPED_TRACE(scenario_.path + ":" + std::to_string(step.line));
+            const long sleeps_before = pty_sleep_count(session_);
             if (!perform(step)) return;
-            settle(step);
+            settle(step, sleeps_before);
             for (Reading& reading : readings_) report_checks(step, reading);
         }
         if (!session_.exited) {
@@ -280,11 +282,16 @@ private:
         return true;
     }
 
-    // Reads until the output has been quiet for a while, the step's checks
-    // hold and the program sleeps (or it has gone quiet for good, or ended).
-    void settle(const Step& step) {
+    // Reads until the step's checks hold and the program has gone back to
+    // sleep since the step began (every key, signal or hang-up wakes it, and
+    // it sleeps only in its key wait, in the short wait that tells a lone Esc
+    // from a key sequence, or on a full terminal) with its output quiet; or
+    // until it has gone quiet for good, or ended. After a lone Esc the quiet
+    // lasts well beyond that short wait.
+    void settle(const Step& step, long sleeps_before) {
         using clock = std::chrono::steady_clock;
-        constexpr auto QUIET = std::chrono::milliseconds(150);
+        const bool lone_esc_last = !step.bytes.empty() && step.bytes.back() == '\x1b';
+        const auto QUIET = std::chrono::milliseconds(lone_esc_last ? ESC_WAIT_MS + 70 : 30);
         constexpr auto GIVE_UP_QUIET = std::chrono::milliseconds(3000);
         constexpr auto LONGEST = std::chrono::seconds(20);
         if (step.kind == StepKind::EXIT || step.kind == StepKind::FILES_CLOSED) return;
@@ -298,9 +305,11 @@ private:
                 last_output = now;
                 continue;
             }
-            // Asleep: the program waits for a key, and the next keys of
-            // the scenario cannot land among keys it is about to drop.
-            if (now - last_output >= QUIET && checks_hold(step) && pty_sleeping(session_)) break;
+            // Asleep again: the program waits for a key, and the next keys
+            // of the scenario cannot land among keys it is about to drop.
+            if (now - last_output >= QUIET && checks_hold(step) && pty_sleeping(session_) &&
+                pty_sleep_count(session_) > sleeps_before)
+                break;
             if (now - last_output >= GIVE_UP_QUIET || now - start >= LONGEST) break;
         }
     }
