@@ -53,7 +53,7 @@ TEST(ScenarioParser, ReadsSetUpStepsChecksAndTheFileAfterwards) {
     EXPECT_EQ(title.line, 7);
 
     EXPECT_EQ(s.steps[1].kind, StepKind::KEYS);
-    EXPECT_EQ(s.steps[1].bytes, "a\x1b" "A\\\"\x1b[A\r");
+    EXPECT_EQ(s.steps[1].bytes, std::string("a\x1b") + "A\\\"" + "\x1b[A\r");
     ASSERT_EQ(s.steps[1].checks.size(), 2u);
     EXPECT_EQ(s.steps[1].checks[0].kind, CheckKind::SAW_ATTR);
     EXPECT_EQ(s.steps[1].checks[0].attr, ON_RED);

@@ -17,10 +17,10 @@ namespace {
 // The script of the run under way; the key source's functions reach it here.
 struct Script {
     const std::vector<KeyStep>* steps = nullptr;
-    std::size_t next = 0;          // the step handed over at the next wait
-    std::deque<KeyCode> waiting;   // keys handed over, not yet taken
+    std::size_t next = 0;         // the step handed over at the next wait
+    std::deque<KeyCode> waiting;  // keys handed over, not yet taken
     const ScreenCapture* capture = nullptr;
-    TerminalModel screen;          // the output so far
+    TerminalModel screen;  // the output so far
     std::size_t fed = 0;
     bool shown_each = true;
 };
