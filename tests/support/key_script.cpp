@@ -49,7 +49,8 @@ void hand_over_next_step() {
             auto shown = model_reads(s.screen, before.row, before.column, before.text);
             if (!shown) {
                 s.shown_each = false;
-                ADD_FAILURE() << "before key step " << s.next << ": " << shown.message() << "\n"
+                ADD_FAILURE() << "before key step " << s.next + 1 << " of " << s.steps->size() << ": "
+                              << shown.message() << "\n"
                               << model_dump(s.screen);
             }
         }
