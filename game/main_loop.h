@@ -8,7 +8,9 @@ namespace kel {
 // Selector for banner colours and position-label highlighting, 0..5.
 extern std::uint16_t display_style;
 
-int run_game(int argc, char** argv);   // the program; never returns
+// The program. Returns only after --help, --version or a terminal it
+// cannot use; every other way out ends in end_program.
+int run_game(int argc, char** argv);
 void title_sequence();
 void draw_mirror_banner();
 void draw_title_banner();

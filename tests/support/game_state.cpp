@@ -25,6 +25,7 @@ void script_ran_out(StopReason) {
 void reset_game_state() {
     set_output_form(OutputForm::UTF8);
     colour_backgrounds = true;
+    without_colours = false;
     block_redraw = false;
     units_per_second = 0;
     display_style = 1;
