@@ -6,12 +6,10 @@
 
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
+#include "terminal/settings.h"
 #include "terminal/texts.h"
 
 namespace kel {
-
-bool colour_backgrounds = true;
-bool without_colours = false;
 
 namespace {
 
@@ -36,14 +34,14 @@ std::string colourless(std::string_view attribute) {
 }
 
 void put_attribute(std::string_view attribute) {
-    if (without_colours) console_write(colourless(attribute));
+    if (settings.without_colours) console_write(colourless(attribute));
     else console_write(attribute);
 }
 
 // One write: the attribute sequence, the text, the reset.
 void put_coloured(std::string_view attribute, std::string_view text) {
-    const std::string plain = without_colours ? colourless(attribute) : std::string();
-    if (without_colours) attribute = plain;
+    const std::string plain = settings.without_colours ? colourless(attribute) : std::string();
+    if (settings.without_colours) attribute = plain;
     std::string bytes;
     bytes.reserve(attribute.size() + text.size() + RESET.size());
     bytes.append(attribute);
@@ -61,7 +59,7 @@ void append_number2(std::string& out, int n) {
 
 // Background forms: a background colour, or reverse video under "/F".
 std::string_view on_form(std::string_view background, std::string_view reversed) {
-    return colour_backgrounds && !without_colours ? background : reversed;
+    return settings.colour_backgrounds && !settings.without_colours ? background : reversed;
 }
 
 std::string_view bright_on_red() { return on_form("\x1b[1;41m", "\x1b[1;31;7m"); }

@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-namespace kel {
+#include "terminal/settings.h"
 
-std::int32_t units_per_second = 0;
+namespace kel {
 
 namespace {
 ClockSeconds test_clock = nullptr;
@@ -23,7 +23,7 @@ void spin_wait(std::int32_t n) {
 void spin_unit() { spin_wait(UNIT_COUNT); }
 
 void calibrate_delay() {
-    units_per_second = 0;
+    settings.units_per_second = 0;
     const int first = clock_seconds();
     int second = clock_seconds();
     while (second == first) second = clock_seconds();
@@ -31,7 +31,7 @@ void calibrate_delay() {
     // clock reading.
     while (clock_seconds() == second) {
         spin_unit();
-        ++units_per_second;
+        ++settings.units_per_second;
     }
 }
 
@@ -41,8 +41,8 @@ void spin_units(std::int32_t units) {
 }
 }  // namespace
 
-void pause_tenth() { spin_units(units_per_second / 10); }
-void pause_second() { spin_units(units_per_second); }
+void pause_tenth() { spin_units(settings.units_per_second / 10); }
+void pause_second() { spin_units(settings.units_per_second); }
 
 void fixed_wait(int counts) {
     switch (counts) {
