@@ -73,7 +73,12 @@ std::string arrangement_error(std::string_view text, PackedRow& row) {
     const ParsedArrangement parsed = parse_arrangement(text);
     row = parsed.row;
     if (parsed.fault == ArrangementFault::NONE) return "";
-    return "\"" + escaped_text(text) + "\": " + arrangement_fault_text(parsed, text);
+    // Appended piece by piece: g++ 12 warns wrongly about a chain of "+".
+    std::string error = "\"";
+    error += escaped_text(text);
+    error += "\": ";
+    error += arrangement_fault_text(parsed, text);
+    return error;
 }
 
 // One line of standard input, without its LF (and a CR before it); false
