@@ -33,18 +33,18 @@ std::string colourless(std::string_view attribute) {
     return kept.empty() ? std::string() : "\x1b[" + kept + "m";
 }
 
-void put_attribute(std::string_view attribute) {
-    if (settings.without_colours) console_write(colourless(attribute));
-    else console_write(attribute);
+// The attribute sequence as it is written: without its colours under
+// NO_COLOR.
+std::string attribute_form(std::string_view attribute) {
+    return settings.without_colours ? colourless(attribute) : std::string(attribute);
 }
+
+void put_attribute(std::string_view attribute) { console_write(attribute_form(attribute)); }
 
 // One write: the attribute sequence, the text, the reset.
 void put_coloured(std::string_view attribute, std::string_view text) {
-    const std::string plain = settings.without_colours ? colourless(attribute) : std::string();
-    if (settings.without_colours) attribute = plain;
-    std::string bytes;
-    bytes.reserve(attribute.size() + text.size() + RESET.size());
-    bytes.append(attribute);
+    std::string bytes = attribute_form(attribute);
+    bytes.reserve(bytes.size() + text.size() + RESET.size());
     bytes.append(text);
     bytes.append(RESET);
     console_write(bytes);
