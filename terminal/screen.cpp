@@ -1,5 +1,6 @@
 #include "terminal/screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -15,11 +16,31 @@ namespace {
 
 constexpr std::string_view RESET = "\x1b[0m";
 
-// The attribute sequence, the text, the reset, handed on together; the
-// buffer is kept, so a print asks for no memory once it has grown.
+// An attribute sequence "\e[a;b;...m" without its colours (30-37, 40-47);
+// nothing when no attribute is left.
+std::string colourless(std::string_view attribute) {
+    std::string kept;
+    std::string_view params = attribute.substr(2, attribute.size() - 3);
+    while (!params.empty()) {
+        const std::size_t end = std::min(params.find(';'), params.size());
+        const std::string_view p = params.substr(0, end);
+        const bool colour = p.size() == 2 && (p[0] == '3' || p[0] == '4') && p[1] >= '0' && p[1] <= '7';
+        if (!colour) {
+            if (!kept.empty()) kept += ';';
+            kept += p;
+        }
+        params.remove_prefix(std::min(end + 1, params.size()));
+    }
+    return kept.empty() ? std::string() : "\x1b[" + kept + "m";
+}
+
+// The attribute sequence (without its colours under NO_COLOR), the text,
+// the reset, handed on together; the buffer is kept, so a print asks for
+// no memory once it has grown.
 void put_coloured(std::string_view attribute, std::string_view text) {
     static std::string bytes;
-    bytes.assign(attribute);
+    if (settings.without_colours) bytes = colourless(attribute);
+    else bytes.assign(attribute);
     bytes.append(text);
     bytes.append(RESET);
     console_write(bytes);
@@ -27,7 +48,7 @@ void put_coloured(std::string_view attribute, std::string_view text) {
 
 // Background forms: a background colour, or reverse video under "/F".
 std::string_view on_form(std::string_view background, std::string_view reversed) {
-    return settings.colour_backgrounds ? background : reversed;
+    return settings.colour_backgrounds && !settings.without_colours ? background : reversed;
 }
 
 // ---- Banners ---------------------------------------------------------------

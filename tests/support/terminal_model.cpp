@@ -409,4 +409,10 @@ std::string model_dump(const TerminalModel& model) {
     return ::testing::AssertionSuccess();
 }
 
+const char* width_name(AmbiguousWidth width) { return width == AmbiguousWidth::WIDE ? "Wide" : "Narrow"; }
+
+std::string width_case_name(const ::testing::TestParamInfo<AmbiguousWidth>& info) { return width_name(info.param); }
+
+void PrintTo(AmbiguousWidth width, std::ostream* out) { *out << width_name(width); }
+
 }  // namespace kel
