@@ -45,6 +45,12 @@ std::string cut_bytes;
 // older character is left standing. This needs no probe of the terminal at
 // start-up (no cursor report to wait for, nothing that a multiplexer in
 // between could answer wrongly) and works the same in tmux.
+//
+// When the same text goes on with a half-width space, the column after the
+// character's two is about to be blank anyway: the character, a blank and
+// then back to that column (CHA) do the same with fewer bytes. A narrow
+// terminal gets the blank beside the character; a wide one gets it in the
+// next column, where the text's own space lands next.
 
 struct CodePointRange {
     std::uint32_t first;
@@ -153,11 +159,16 @@ bool starts_double_byte(std::string_view text, std::size_t i) {
            is_trail_byte(static_cast<unsigned char>(text[i + 1]));
 }
 
-// A double-byte character starting at `column`.
-void append_double_byte(std::string& out, std::uint16_t code, int& column) {
+// A double-byte character starting at `column`; `space_follows`: the text
+// goes on with a half-width space.
+void append_double_byte(std::string& out, std::uint16_t code, int& column, bool space_follows) {
     std::uint32_t cp = code_point_of(code);
     if (cp == UNMAPPABLE) {
         out += FULL_WIDTH_QUESTION_MARK;
+    } else if (is_ambiguous_width(cp) && space_follows) {
+        append_utf8(out, cp);
+        out += ' ';
+        append_column_move(out, column + 2);
     } else if (is_ambiguous_width(cp)) {
         out += "  ";
         append_column_move(out, column);
@@ -281,7 +292,7 @@ void append_terminal_utf8(std::string& out, std::string_view text, int& column) 
             ++column;
         } else if (starts_double_byte(text, i)) {
             auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
-            append_double_byte(out, code, column);
+            append_double_byte(out, code, column, i + 2 < text.size() && text[i + 2] == ' ');
             i += 2;
         } else {
             // A byte that starts no character, or a lead byte without its

@@ -42,6 +42,8 @@ TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
         {"ambiguous after CR", "ab\r★"_sj, 30, "ab\r  \x1b[1G★\x1b[3G", 3},
         {"ambiguous after a wide one", "あ※"_sj, 4, "あ  \x1b[6G※\x1b[8G", 8},
         {"home", "\x1b[H\x81\x9a", 40, "\x1b[H  \x1b[1G★\x1b[3G", 3},
+        {"ambiguous before a space", " ■ "_sj, 6, " ■ \x1b[9G ", 10},
+        {"ambiguous before a space and another", "◆ ■"_sj, 1, "◆ \x1b[3G   \x1b[4G■\x1b[6G", 6},
     };
     for (const auto& c : cases) {
         int column = c.start_column;
