@@ -5,8 +5,9 @@
 //   IdleCpuAtMainMenu     CPU used while the game waits 5 s at the main menu
 //   MoveKeyInPty/k/form   a move key at k until the end of its output, in the
 //                         /O /F form (0) or animated at /L10 (1), with the
-//                         write calls and bytes of a move and the time of
-//                         a plain echo taken between the moves as counters
+//                         write calls and bytes of a move, its median time
+//                         and that of a plain echo taken between the
+//                         moves as counters
 //   EchoInPty             one byte echoed through the same kind of terminal
 //   LoadSaveFullLibrary   load_library and save_library of 999 problems
 //   PeakMemoryOfScenario  peak resident memory of a whole play to a record
@@ -14,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -175,14 +177,22 @@ bool start_echo(PtySession& session, const std::string& folder) {
     return pty_launch(session, launch) && read_until(session, "ready");
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // Times `key` again and again: the manual time of each iteration. Counts
-// the bytes that came and the program's write calls meanwhile. With
-// `echo`, a key through the plain echo follows each one, so that both
-// figures are taken under the same load ("echo_us").
+// the bytes that came and the program's write calls meanwhile, and gives
+// the median time ("median_us"), which a busy machine's stray delays do
+// not pull up as they do the mean. With `echo`, a key through the plain
+// echo follows each one, so that both figures are taken under the same
+// load ("echo_median_us").
 void time_key(benchmark::State& state, PtySession& session, std::string_view key, std::string_view tail,
               PtySession* echo = nullptr) {
     double bytes = 0;
-    double echo_seconds = 0;
+    std::vector<double> times, echo_times;
     long long writes_before = -1;
     for (auto _ : state) {
         if (writes_before < 0 && wait_for_key_wait(session)) writes_before = write_calls(session);
@@ -193,6 +203,7 @@ void time_key(benchmark::State& state, PtySession& session, std::string_view key
             return;
         }
         state.SetIterationTime(seconds);
+        times.push_back(seconds);
         bytes += static_cast<double>(got);
         if (echo != nullptr) {
             state.PauseTiming();
@@ -203,7 +214,7 @@ void time_key(benchmark::State& state, PtySession& session, std::string_view key
                 state.SkipWithError("the echo did not come");
                 return;
             }
-            echo_seconds += echo_time;
+            echo_times.push_back(echo_time);
         }
     }
     // The last write is counted once the program waits again.
@@ -213,7 +224,8 @@ void time_key(benchmark::State& state, PtySession& session, std::string_view key
     state.counters["bytes_per_move"] = bytes / n;
     if (writes_before >= 0 && writes_after >= 0)
         state.counters["writes_per_move"] = static_cast<double>(writes_after - writes_before) / n;
-    if (echo != nullptr) state.counters["echo_us"] = 1e6 * echo_seconds / n;
+    state.counters["median_us"] = 1e6 * median(times);
+    if (echo != nullptr) state.counters["echo_median_us"] = 1e6 * median(echo_times);
 }
 
 // The key of position k again and again: a move, then its take-back, and

@@ -50,26 +50,27 @@ awk '
 # and the animated column form at /L10 (two steps: the red prefix before
 # its pause, the rest after it), each against a plain echo timed between
 # its own keys, so that a change of the machine's load hits both alike.
+# Medians, which stray delays of a busy machine do not pull up.
 awk '
     function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
     /"name":/            { name = value() }
-    /"real_time":/       { real[name] = value() }
+    /"median_us":/       { time[name] = value() }
     /"writes_per_move":/ { writes[name] = value() }
     /"bytes_per_move":/  { bytes[name] = value() }
-    /"echo_us":/         { echo_of[name] = value() }
+    /"echo_median_us":/  { echo_of[name] = value() }
     END {
-        for (n in real) if (n ~ /^EchoInPty/) echo = real[n]
+        for (n in time) if (n ~ /^EchoInPty/) echo = time[n]
         if (echo == "") exit
         print ""
-        printf "Moves in the terminal (the plain echo alone: %.1f us; each move against the echo timed between its keys):\n", echo
+        printf "Moves in the terminal, medians (the plain echo alone: %.1f us; each move against the echo timed between its keys):\n", echo
         print "  form            k  writes/move  bytes/move  key to last byte      echo  beyond the echo  (target)"
         for (a = 0; a <= 1; a++) for (ki = 1; ki <= 3; ki++) {
             k = ki == 1 ? 2 : ki == 2 ? 5 : 10
             n = ""
-            for (m in real) if (m ~ ("^MoveKeyInPty/k:" k "/animated:" a "/")) n = m
+            for (m in time) if (m ~ ("^MoveKeyInPty/k:" k "/animated:" a "/")) n = m
             if (n == "") continue
             target = a ? "(2: one per step)" : (k == 10 ? "(1; < 100 us beyond)" : "(1)")
             e = n in echo_of ? echo_of[n] : echo
-            printf "  %-14s %2d  %11.2f  %10.0f  %13.1f us  %5.1f us  %12.1f us  %s\n", a ? "animated /L10" : "/O /F", k, writes[n], bytes[n], real[n], e, real[n] - e, target
+            printf "  %-14s %2d  %11.2f  %10.0f  %13.1f us  %5.1f us  %12.1f us  %s\n", a ? "animated /L10" : "/O /F", k, writes[n], bytes[n], time[n], e, time[n] - e, target
         }
     }' "$out"
