@@ -128,13 +128,9 @@ void append_column_move(std::string& out, int column) {
 
 constexpr std::string_view FULL_WIDTH_QUESTION_MARK = "\xEF\xBC\x9F";  // U+FF1F
 
-bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 bool is_half_width_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
-bool starts_double_byte(std::string_view text, std::size_t i) {
-    return i + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[i])) &&
-           is_trail_byte(static_cast<unsigned char>(text[i + 1]));
-}
+bool starts_double_byte(std::string_view text, std::size_t i) { return char_length(text, i) == 2; }
 
 // A double-byte character starting at `column`.
 void append_double_byte(std::string& out, std::uint16_t code, int& column) {

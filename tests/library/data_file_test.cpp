@@ -196,9 +196,9 @@ TEST_F(DataFile, ReaderTable) {
          {{"1234567890", 3, "A B       ", "234"},
           {"2345678901", 4, "  AB      ", "2345"},
           {"3456789012", 5, yamada, "23456"}}},
-        {"an empty line ends the reading",
-         data_file({"  1, 2,2345678901,ABC       ,90", "", "  3, 4,3456789012,DEF       ,9876"}),
-         {{"2345678901", 2, "ABC       ", "90"}}},
+        {"an empty line is skipped, not the end",
+         data_file({"  1, 2,2345678901,ABC       ,90", "", "", "  3, 4,3456789012,DEF       ,9876"}),
+         {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 4, "DEF       ", "9876"}}},
         {"numbers in the file are ignored",
          data_file({"  5, 1,1111111111,A         ,2", "  9, 2,2222222222,B         ,23", "  2, 3,3333333333,C         ,234"}),
          {{"1111111111", 1, "A         ", "2"}, {"2222222222", 2, "B         ", "23"}, {"3333333333", 3, "C         ", "234"}}},
@@ -215,9 +215,14 @@ TEST_F(DataFile, ReaderTable) {
         {"no final line end, LF-only line ends",
          header + "  1, 2,2345678901,ABC       ,90\n  2, 3,3456789012,DEF       ,987",
          {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 3, "DEF       ", "987"}}},
-        {"fields longer than their capacity are left empty",
-         data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,"}),
-         {{"", 2, "ABC       ", ""}, {"2345678901", 0, "X         ", ""}}},
+        {"words longer than their fields are cut to whole characters that fit",
+         data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,",
+                    "  3, 4,123456789" + std::string("山"_sj) + ",Y,1234567890123456789" + std::string("山"_sj)}),
+         {{"2345678901", 2, "ABC       ", "12345678901234567890"}, {"2345678901", 0, "X         ", ""},
+          {"123456789", 4, "Y         ", "1234567890123456789"}}},
+        {"a lead byte before a comma does not swallow it",
+         data_file({"  1, 2,2345678901,ABCDEFGHI\x82,90", "  2, 3,234567890\x82,AB,9"}),
+         {{"2345678901", 2, "ABCDEFGHI\x82", "90"}, {"234567890\x82", 3, "AB        ", "9"}}},
         {"a line ending inside a double-byte character",
          header + "  1, 2,2345678901,AB\x82\r\n  2, 3,2345678901,CD       ,\x82",
          {{"2345678901", 2, "AB\x82       ", ""}, {"2345678901", 3, "CD        ", "\x82"}}},
@@ -382,6 +387,7 @@ TEST_F(DataFile, SaveKeepsThePermissionBitsAndLinks) {
     const std::string old_file = data_file({"  1, 9,1111111111,OLD       ,2"});
     write_file("KEL.DAT", old_file);
     chmod("KEL.DAT", 0604);
+    ASSERT_EQ(load_library(), LoadResult::OK);
     add_problem("2345678901", 2, "ABC       ", "90");
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(fs::status("KEL.DAT").permissions(), fs::perms(0604));
@@ -395,8 +401,8 @@ TEST_F(DataFile, SaveKeepsThePermissionBitsAndLinks) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
     EXPECT_EQ(fs::read_symlink("KEL.DAT"), "store/real.dat");
-    EXPECT_EQ(read_file("store/real.dat"),
-              data_file({"  1, 2,2345678901,ABC       ,90", "  2, 3,3456789012,DEF       ,987"}));
+    EXPECT_EQ(read_file("store/real.dat"), data_file({"  1, 9,1111111111,OLD       ,2", "  2, 2,2345678901,ABC       ,90",
+                                                      "  3, 3,3456789012,DEF       ,987"}));
     EXPECT_EQ(fs::status("store/real.dat").permissions(), fs::perms(0604));
     EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "store"}));
     EXPECT_EQ(entries("store"), std::set<std::string>{"real.dat"});

@@ -4,6 +4,7 @@
 #include "game/completion.h"
 #include "game/main_loop.h"
 #include "game/play.h"
+#include "library/data_file.h"
 #include "library/library.h"
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
@@ -34,6 +35,7 @@ void reset_game_state() {
     play_phase = PlayPhase::PLAYING;
     last_record_name.clear();
     reset_library();
+    forget_loaded_file();
     seed_random(12345);
     reset_keyboard();
     script_console_input("");
