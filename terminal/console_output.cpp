@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/console_input.h"
 #include "terminal/sjis.h"
 
 namespace kel {
@@ -202,12 +203,15 @@ void write_all(std::string_view bytes) {
             p += n;
             left -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
+            if (stop_signal_pending()) return;  // a stop does not wait for the screen
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Standard output may share a non-blocking open file with the
-            // keyboard: wait until the terminal takes more.
-            pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&pfd, 1, -1) < 0 && errno != EINTR) return;
+            // keyboard: wait until the terminal takes more, but not once a
+            // stop came in (what the terminal does not take is dropped).
+            if (stop_signal_pending()) return;
+            pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {stop_wake_fd(), POLLIN, 0}};
+            if (poll(fds, stop_wake_fd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return;
         } else {
             return;  // write errors are not reported
         }

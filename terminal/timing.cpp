@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "terminal/console_input.h"
+
 namespace kel {
 
 std::int32_t units_per_second = 0;
@@ -20,7 +22,11 @@ void spin_wait(std::int32_t n) {
     }
 }
 
-void spin_unit() { spin_wait(UNIT_COUNT); }
+// Every pause is made of units, so a stop signal is acted on within one.
+void spin_unit() {
+    if (stop_signal_pending()) handle_pending_stop();
+    spin_wait(UNIT_COUNT);
+}
 
 void calibrate_delay() {
     units_per_second = 0;
