@@ -210,6 +210,7 @@ struct Target {
     int dir_fd = -1;
     std::string name;
     bool exists = false;
+    bool untrusted_link = false;  // the name is a link not to be followed
     struct stat info {};  // of the file, when it exists
 };
 
@@ -226,7 +227,9 @@ bool link_is_trusted(const struct stat& link, const struct stat& folder) {
     return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
-// 0, or the errno of the step that failed (EACCES for a link not followed).
+// 0, or the errno of the step that failed. A link not to be followed ends
+// the search at the link itself (`untrusted_link`): reading refuses it,
+// a save puts its file in the link's place, never where it leads.
 int find_target(Target& target) {
     close_target(target);
     target.dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -245,7 +248,10 @@ int find_target(Target& target) {
         }
         struct stat folder;
         if (fstat(target.dir_fd, &folder) != 0) return errno;
-        if (!link_is_trusted(info, folder)) return EACCES;
+        if (!link_is_trusted(info, folder)) {
+            target.untrusted_link = true;
+            return 0;
+        }
         char link[4096];
         ssize_t n = readlinkat(target.dir_fd, target.name.c_str(), link, sizeof link);
         if (n < 0) return errno;
@@ -637,6 +643,7 @@ LoadResult load_library() {
     int error = find_target(target);
     // A link into a folder that does not exist is no file yet.
     if (error == ENOENT || error == ENOTDIR) error = 0;
+    if (error == 0 && target.untrusted_link) error = EACCES;
     if (error == 0) error = read_target(target, loaded_problems);
     if (error == 0) loaded_state = state_of(target);
     close_target(target);
@@ -688,11 +695,11 @@ SaveResult save_library() {
         if (error != 0) break;
         lock_folder(target);
         if (fstatat(target.dir_fd, target.name.c_str(), &target.info, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISLNK(target.info.st_mode)) {
+            if (S_ISLNK(target.info.st_mode) && !target.untrusted_link) {
                 if (attempt < 3) continue;
                 error = ELOOP;
             }
-            target.exists = true;
+            target.exists = !S_ISLNK(target.info.st_mode);
         } else if (errno == ENOENT) {
             target.exists = false;
         } else {
