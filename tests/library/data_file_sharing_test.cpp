@@ -19,11 +19,11 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
+#include "tests/library/data_file_fixture.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
-
-namespace fs = std::filesystem;
+using namespace data_file_test;
 
 namespace {
 
@@ -31,18 +31,7 @@ constexpr uid_t OTHER_USER = 65534;  // nobody
 constexpr gid_t OTHER_GROUP = 65534;
 constexpr uid_t THIRD_USER = 65533;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
-std::string data_file(const std::vector<std::string>& lines) {
-    std::string out = std::string(data_file_header()) + "\r\n";
-    for (const auto& line : lines) out += line + "\r\n";
-    return out;
-}
 
 // As another game's save writes it: a new file renamed into place.
 void write_as_other_game(const std::string& path, const std::string& bytes) {
@@ -51,11 +40,6 @@ void write_as_other_game(const std::string& path, const std::string& bytes) {
     fs::rename(temporary, path);
 }
 
-void add_problem(std::string digits, int record, std::string holder, std::string solution) {
-    library.problems[++library.problem_count] =
-        Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
-    library.records_total += record;
-}
 
 void set_record_of(int n, int record, std::string holder, std::string solution) {
     Problem& p = library.problems[n];
@@ -65,11 +49,6 @@ void set_record_of(int n, int record, std::string holder, std::string solution) 
     p.solution = std::move(solution);
 }
 
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 // Runs `body` in a child process as another user (the tests run as root
 // here; an ordinary user cannot switch); its result is the child's exit
@@ -87,26 +66,7 @@ int as_user(uid_t uid, gid_t gid, const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-class SharedDataFile : public ::testing::Test {
-protected:
-    fs::path home;
-    fs::path dir;
-    void SetUp() override {
-        reset_game_state();
-        home = fs::current_path();
-        char pattern[] = "/tmp/kel-shared-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        chmod(pattern, 0755);  // others may enter it
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const char* name) const { return (dir / name).string(); }
-};
+using SharedDataFile = DataFolder;
 
 const std::string LINE_1 = "  1, 5,2345678901,AAA       ,23456";
 const std::string LINE_2 = "  2, 0,3456789012,          ,";

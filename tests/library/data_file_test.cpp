@@ -19,6 +19,7 @@
 #include "terminal/screen.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
+#include "tests/library/data_file_fixture.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -27,56 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using namespace data_file_test;
 
-void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The header line as this program writes it, then the given lines.
-std::string data_file(const std::vector<std::string>& lines) {
-    std::string out = std::string(data_file_header()) + "\r\n";
-    for (const auto& line : lines) out += line + "\r\n";
-    return out;
-}
-
-void add_problem(std::string digits, int record, std::string holder, std::string solution) {
-    Problem& problem = library.problems[++library.problem_count];
-    problem = Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
-    library.records_total += record;
-}
-
-// Each test runs in a fresh directory of its own.
-class DataFile : public ::testing::Test {
-protected:
-    fs::path home;
-    fs::path dir;
-    void SetUp() override {
-        reset_game_state();
-        home = fs::current_path();
-        char pattern[] = "/tmp/kel-data-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-};
+using DataFile = DataFolder;
 
 struct Expected {
     std::string digits;
