@@ -208,6 +208,55 @@ TEST_F(DataFile, ReaderTable) {
     }
 }
 
+// Whatever a file held, what the game saved from it reads back into the
+// same library and saves to the same bytes (each save as a run makes it:
+// after an open problem that is left out).
+TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
+    const std::string header = std::string(data_file_header()) + "\r\n";
+    const std::string yama = std::string("山"_sj);
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"digits too long", data_file({" 41, 2,23456789012,ABC       ,90"})},
+        {"a lead byte at the holder's end", data_file({"  1, 2,2345678901,ABCDEFGHI\x82,90"})},
+        {"a lead byte at the end of the digits and of the line", data_file({"  1, 2,234567890\x82,AB,9\x82"})},
+        {"an empty line in the middle", data_file({"  1, 2,2345678901,ABC       ,90", "", "  3, 4,3456789012,DEF,9876"})},
+        {"missing fields", data_file({"  1", "  2, 5", "  3, 6,2345678901", "  4, 7,2345678901,"})},
+        {"a holder too long, a character across its end", data_file({"  1, 2,2345678901,ABCDEFGHIJKL,90",
+                                                                     "  2, 3,2345678901,ABCDEFGHI" + yama + "X,9"})},
+        {"a solution too long", data_file({"  1, 2,2345678901,ABC,1234567890123456789" + yama + "0"})},
+        {"full-width delimiters and odd records",
+         data_file({"  1" + std::string("　"_sj) + "300" + std::string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
+        {"control bytes, NUL, a CR inside", header + std::string("  1, 2,2345678901,A\0B\rC\x1b""D,90\r\n", 31)},
+        {"a line longer than anything the fields use", data_file({"  1, 2,2345678901,ABC,90," + std::string(5000, 'x')})},
+        {"no line end at all", header + "  1, 2,2345678901,ABC       ,90"},
+    };
+    auto save_as_a_run = [] {
+        add_problem("", 0, "", "");  // the open problem
+        EXPECT_EQ(save_library(), SaveResult::OK);
+        return read_file("KEL.DAT");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_game_state();
+        write_file("KEL.DAT", c.file);
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        const std::string first = save_as_a_run();
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        const ProblemLibrary read_back = library;
+        EXPECT_EQ(save_as_a_run(), first);
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        ASSERT_EQ(library.problem_count, read_back.problem_count);
+        for (int n = 1; n <= library.problem_count; ++n) {
+            EXPECT_EQ(library.problems[n].digits, read_back.problems[n].digits) << n;
+            EXPECT_EQ(library.problems[n].record, read_back.problems[n].record) << n;
+            EXPECT_EQ(library.problems[n].holder, read_back.problems[n].holder) << n;
+            EXPECT_EQ(library.problems[n].solution, read_back.problems[n].solution) << n;
+        }
+    }
+}
+
 TEST_F(DataFile, AtMost999ProblemsAreRead) {
     for (int lines : {999, 1000}) {
         SCOPED_TRACE(lines);
