@@ -109,6 +109,19 @@ struct Game {
 
 const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
 
+// Both games started on the folder's KEL.DAT of the one fixture line, each
+// at its main menu before either does anything.
+::testing::AssertionResult start_both(const Folder& folder, Game& first, Game& second) {
+    if (folder.path.empty()) return ::testing::AssertionFailure() << "no folder";
+    std::ofstream(folder.path + "/KEL.DAT", std::ios::binary) << data_file({FIXTURE_LINE});
+    for (Game* game : {&first, &second}) {
+        if (!game->start(folder.path)) return ::testing::AssertionFailure() << "cannot start " << KEL_BINARY;
+        auto at_menu = game->shows(8, 5, "★メニュー");
+        if (!at_menu) return at_menu;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // Both set records on problems they added at the same number: the one
@@ -116,13 +129,8 @@ const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
 // the last counts what the file holds.
 TEST(TwoGames, BothRecordsAreKept) {
     Folder folder;
-    ASSERT_FALSE(folder.path.empty());
-    std::ofstream(folder.path + "/KEL.DAT", std::ios::binary) << data_file({FIXTURE_LINE});
     Game a, b;
-    ASSERT_TRUE(a.start(folder.path));
-    ASSERT_TRUE(a.shows(8, 5, "★メニュー"));
-    ASSERT_TRUE(b.start(folder.path));
-    ASSERT_TRUE(b.shows(8, 5, "★メニュー"));
+    ASSERT_TRUE(start_both(folder, a, b));
 
     ASSERT_TRUE(a.set_record("2345678901", "90", "AAA"));
     ASSERT_TRUE(b.set_record("1098765432", "090", "BBB"));
@@ -142,13 +150,8 @@ TEST(TwoGames, AnIdleGameLeavingLastKeepsTheOthersRecord) {
     for (bool hang_up : {false, true}) {
         SCOPED_TRACE(hang_up ? "the idle game's terminal goes away" : "the idle game leaves by Esc");
         Folder folder;
-        ASSERT_FALSE(folder.path.empty());
-        std::ofstream(folder.path + "/KEL.DAT", std::ios::binary) << data_file({FIXTURE_LINE});
         Game a, idle;
-        ASSERT_TRUE(a.start(folder.path));
-        ASSERT_TRUE(a.shows(8, 5, "★メニュー"));
-        ASSERT_TRUE(idle.start(folder.path));
-        ASSERT_TRUE(idle.shows(8, 5, "★メニュー"));
+        ASSERT_TRUE(start_both(folder, a, idle));
 
         ASSERT_TRUE(a.set_record("2345678901", "90", "AAA"));
         ASSERT_TRUE(pty_send(a.session, "\x1b"));
