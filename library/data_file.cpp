@@ -546,8 +546,6 @@ void lock_folder(const Target& target) {
     }
 }
 
-bool save_under_way = false;
-
 void clear_problems() {
     for (Problem& problem : library.problems) problem = Problem{};
     library.problem_count = 0;
@@ -674,11 +672,6 @@ void forget_loaded_file() {
 }
 
 SaveResult save_library() {
-    // Only one save at a time: a second call while one is under way does
-    // nothing and reports that it did not save.
-    if (save_under_way) return SaveResult::CREATE_FAILED;
-    save_under_way = true;
-
     // The open problem (the last one, without a record) is not saved.
     int count = library.problem_count;
     if (count > 0 && library.problems[count].record == 0) --count;
@@ -739,7 +732,6 @@ SaveResult save_library() {
         loaded_problems = saved;
         loaded_state = saved_state;
     }
-    save_under_way = false;
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include "solver/library_report.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "library/data_file.h"
 #include "solver/arrangement.h"
 #include "solver/search.h"
+#include "terminal/charset.h"
 #include "terminal/screen.h"
 
 namespace kel {
@@ -44,30 +44,10 @@ bool check_readable(std::string_view path, LibraryLoad& load) {
 
 // A holder as the terminal should get it: control bytes (possible only in a
 // hand-edited file) become "?", and so does whatever has no UTF-8 form.
-// escaped_text stands in when the converter is missing.
 std::string holder_text(std::string_view holder, OutputForm form) {
     std::string safe = printable_text(holder);
     if (safe.size() < NAME_WIDTH) safe.resize(NAME_WIDTH, ' ');  // keeps the mark in its column
-    if (form == OutputForm::SHIFT_JIS) return safe;
-    iconv_t cd = ::iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return escaped_text(holder);
-    std::string text;
-    char* in = safe.data();
-    std::size_t in_left = safe.size();
-    while (in_left > 0) {
-        char buffer[64];
-        char* out = buffer;
-        std::size_t out_left = sizeof buffer;
-        const std::size_t done = ::iconv(cd, &in, &in_left, &out, &out_left);
-        text.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            text += '?';  // a byte that is no CP932 character
-            ++in;
-            --in_left;
-        }
-    }
-    ::iconv_close(cd);
-    return text;
+    return form == OutputForm::SHIFT_JIS ? safe : cp932_to_utf8(safe);
 }
 
 std::string trimmed(std::string line) {

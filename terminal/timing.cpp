@@ -3,10 +3,9 @@
 #include <ctime>
 
 #include "terminal/console_input.h"
+#include "terminal/settings.h"
 
 namespace kel {
-
-std::int32_t units_per_second = 0;
 
 namespace {
 ClockSeconds test_clock = nullptr;
@@ -29,7 +28,7 @@ void spin_unit() {
 }
 
 void calibrate_delay() {
-    units_per_second = 0;
+    settings.units_per_second = 0;
     const int first = clock_seconds();
     int second = clock_seconds();
     while (second == first) second = clock_seconds();
@@ -37,7 +36,7 @@ void calibrate_delay() {
     // clock reading.
     while (clock_seconds() == second) {
         spin_unit();
-        ++units_per_second;
+        ++settings.units_per_second;
     }
 }
 
@@ -47,8 +46,8 @@ void spin_units(std::int32_t units) {
 }
 }  // namespace
 
-void pause_tenth() { spin_units(units_per_second / 10); }
-void pause_second() { spin_units(units_per_second); }
+void pause_tenth() { spin_units(settings.units_per_second / 10); }
+void pause_second() { spin_units(settings.units_per_second); }
 
 void fixed_wait(int counts) {
     switch (counts) {

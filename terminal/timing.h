@@ -8,12 +8,9 @@ namespace kel {
 constexpr int SPIN_STEPS_PER_COUNT = 500;
 constexpr int UNIT_COUNT = 5;
 
-// Wait units per second; 0 until "/L" or calibrate_delay sets it.
-extern std::int32_t units_per_second;
-
 void spin_wait(std::int32_t n);  // n x 500 loop steps; n <= 0 waits nothing
 void spin_unit();                // spin_wait(UNIT_COUNT)
-void calibrate_delay();          // measures units_per_second against the clock
+void calibrate_delay();          // measures settings.units_per_second against the clock
 void pause_tenth();              // units_per_second / 10 units
 void pause_second();             // units_per_second units
 

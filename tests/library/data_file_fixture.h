@@ -15,7 +15,7 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
-#include "tests/support/screen_capture.h"
+#include "tests/support/test_state.h"
 
 namespace data_file_test {
 
@@ -58,7 +58,7 @@ protected:
     fs::path home;
     fs::path dir;
     void SetUp() override {
-        kel::reset_game_state();
+        kel::reset_library_state();
         home = fs::current_path();
         char pattern[] = "/tmp/kel-data-file-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

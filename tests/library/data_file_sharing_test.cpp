@@ -20,7 +20,7 @@
 #include "library/data_file.h"
 #include "library/library.h"
 #include "tests/library/data_file_fixture.h"
-#include "tests/support/screen_capture.h"
+#include "tests/support/test_state.h"
 
 using namespace kel;
 using namespace data_file_test;
@@ -119,7 +119,7 @@ TEST_F(SharedDataFile, MergeTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_game_state();
+        reset_library_state();
         std::ofstream("KEL.DAT", std::ios::binary | std::ios::trunc) << data_file({LINE_1, LINE_2});
         ASSERT_EQ(load_library(), LoadResult::OK);
         c.ours();
@@ -293,7 +293,7 @@ TEST_F(SharedDataFile, LinksOfOthersInASharedFolderAreNotFollowed) {
     // save. The saved file takes the link's place (the superuser may
     // replace it; an ordinary player would get the create error); what
     // the link named is untouched.
-    reset_game_state();
+    reset_library_state();
     ASSERT_EQ(load_library(), LoadResult::OK);
     add_problem("5678901234", 6, "OUR       ", "234567");
     fs::create_symlink(path("precious"), "KEL.DAT");

@@ -239,7 +239,7 @@ TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_game_state();
+        reset_library_state();
         write_file("KEL.DAT", c.file);
         ASSERT_EQ(load_library(), LoadResult::OK);
         const std::string first = save_as_a_run();

@@ -1,4 +1,5 @@
 #include "terminal/timing.h"
+#include "terminal/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ struct TimingTest : ::testing::Test {
     void SetUp() override { set_clock_for_test(ticking_clock); }
     void TearDown() override {
         set_clock_for_test(nullptr);
-        units_per_second = 0;
+        settings.units_per_second = 0;
     }
 };
 
@@ -32,9 +33,9 @@ TEST_F(TimingTest, CalibrationCountsOneUnitPerReadingOfAFullSecond) {
         for (int reads_before : {0, 3, TICK_READS - 1}) {
             start_second = second;
             clock_reads = reads_before;
-            units_per_second = 0;
+            settings.units_per_second = 0;
             calibrate_delay();
-            EXPECT_EQ(units_per_second, TICK_READS - 1) << "second " << second << ", reads " << reads_before;
+            EXPECT_EQ(settings.units_per_second, TICK_READS - 1) << "second " << second << ", reads " << reads_before;
         }
     }
 }
@@ -44,7 +45,7 @@ TEST_F(TimingTest, NegativeCountsWaitNothing) {
     // turned into a huge one.
     spin_wait(-1);
     spin_wait(INT32_MIN);
-    units_per_second = -1000000;
+    settings.units_per_second = -1000000;
     pause_tenth();
     pause_second();
     fixed_wait(-1);

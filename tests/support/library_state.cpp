@@ -1,0 +1,14 @@
+#include "library/data_file.h"
+#include "library/library.h"
+#include "tests/support/test_state.h"
+
+namespace kel {
+
+void reset_library_state() {
+    reset_puzzle_state();
+    reset_library();
+    forget_loaded_file();
+    seed_random(12345);
+}
+
+}  // namespace kel
