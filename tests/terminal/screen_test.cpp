@@ -194,8 +194,7 @@ protected:
     void SetUp() override { reset_terminal_state(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Widths, ScreenBothWidths,
-                         ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
+INSTANTIATE_TEST_SUITE_P(Widths, ScreenBothWidths, both_widths(), width_case_name);
 
 // The banner is made of ambiguous-width blocks: drawn at column 6, every
 // row stands at its 70 columns, and the highlight after it starts where it
