@@ -256,6 +256,40 @@ TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
     }
 }
 
+// Peak resident memory of this process so far, in KiB.
+long peak_resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A line is read only as far as its fields can use and a hole is not read
+// at all: a 50 MB line or a 1 GB sparse file costs no memory to speak of,
+// and the lines around them read as ever.
+TEST_F(DataFile, HugeLinesAndSparseFilesAreReadInLittleMemory) {
+    const std::string header = std::string(data_file_header()) + "\r\n";
+    write_file("line.dat", header + "  1, 2,2345678901,ABC       ,90," + std::string(50 * 1024 * 1024, 'x') +
+                               "\r\n  2, 3,3456789012,DEF       ,987\r\n");
+    write_file("sparse.dat", header + "  1, 2,2345678901,ABC       ,90\r\n");
+    ASSERT_EQ(truncate("sparse.dat", 1024L * 1024 * 1024), 0);
+    long before = peak_resident_kib();
+    ASSERT_EQ(load_library_from("line.dat"), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 2);
+    EXPECT_EQ(library.problems[1].solution, "90");
+    EXPECT_EQ(library.problems[2].digits, "3456789012");
+    EXPECT_EQ(library.problems[2].solution, "987");
+    ASSERT_EQ(load_library_from("sparse.dat"), LoadResult::OK);
+    // The hole after the last line end is one more line, of NUL bytes
+    // (delimiters all): a problem with every field empty.
+    ASSERT_EQ(library.problem_count, 2);
+    EXPECT_EQ(library.problems[1].digits, "2345678901");
+    EXPECT_EQ(library.problems[2].digits, "");
+    EXPECT_EQ(library.problems[2].holder, "          ");
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak_resident_kib() - before, 8 * 1024) << "KiB more at the peak";
+}
+
 TEST_F(DataFile, AtMost999ProblemsAreRead) {
     for (int lines : {999, 1000}) {
         SCOPED_TRACE(lines);
