@@ -508,9 +508,6 @@ int replace_file(const Target& target, std::string_view contents) {
     mode_t mode;
     if (target.exists) {
         mode = target.info.st_mode & 07777;
-        if (fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
-            [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), target.info.st_gid);
-        }
     } else {
         mode_t mask = umask(0);
         umask(mask);
@@ -518,7 +515,14 @@ int replace_file(const Target& target, std::string_view contents) {
     }
 
     int error = 0;
-    if (!write_all(fd, contents) || fchmod(fd, mode) != 0 || fsync(fd) != 0) error = errno;
+    if (!write_all(fd, contents) || fchmod(fd, mode) != 0) error = errno;
+    // The owner and group of the old file, as far as the player may give
+    // them (an ordinary user only a group of their own): not a failure.
+    if (error == 0 && target.exists && fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
+        [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), target.info.st_gid);
+        ignored = fchmod(fd, mode);  // a change of group may have cleared set-id bits
+    }
+    if (error == 0 && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && renameat(target.dir_fd, temporary.c_str(), target.dir_fd, target.name.c_str()) != 0) error = errno;
     if (error != 0) {
