@@ -29,6 +29,9 @@ volatile std::sig_atomic_t raw_wanted = 0;  // raw mode belongs on while running
 
 // A stop signal that came in, and the pipe that wakes the key wait for it.
 volatile std::sig_atomic_t pending_signal = 0;
+// The file status flags of standard output as found at start (-1: not
+// read). Once a stop came in, output is written without blocking.
+volatile std::sig_atomic_t output_flags = -1;
 int wake_read = -1;
 int wake_write = -1;
 
@@ -38,6 +41,9 @@ StopHandler stop_handler = nullptr;
 // The window: a resize or a resume that came in and wants a repaint, and
 // the size the screen was last drawn for.
 volatile std::sig_atomic_t repaint_pending = 0;
+// The pipe that wakes the key wait for it; the stops have their own.
+int window_wake_read = -1;
+int window_wake_write = -1;
 bool output_is_terminal = false;
 WindowSize known_size{SCREEN_ROWS, SCREEN_COLUMNS};
 
@@ -89,37 +95,55 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &action, nullptr);
 }
 
-// Makes the key wait return. Safe inside a signal handler.
-void wake_key_wait() {
-    if (wake_write >= 0) {
+// Makes the key wait return through the pipe `fd`. Safe inside a signal
+// handler.
+void wake_key_wait(int fd) {
+    if (fd >= 0) {
         char byte = 1;
-        [[maybe_unused]] ssize_t n = write(wake_write, &byte, 1);
+        [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
     }
 }
 
-void drain_wake_pipe() {
+void drain_pipe(int fd) {
     char bytes[16];
-    while (wake_read >= 0 && read(wake_read, bytes, sizeof bytes) > 0) {
+    while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {
     }
+}
+
+// Sleeps in poll(2) until standard input may have bytes, a stop or a
+// window change came in; true when the input is readable (or at its end).
+bool sleep_for_input(int& poll_error) {
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}, {window_wake_read, POLLIN, 0}};
+    int ready = poll(fds, 3, -1);
+    poll_error = ready < 0 ? errno : 0;
+    if (ready <= 0) return false;
+    if (fds[1].revents & POLLIN) drain_pipe(wake_read);
+    if (fds[2].revents & POLLIN) drain_pipe(window_wake_read);
+    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void on_stop_signal(int sig) {
     int saved_errno = errno;
     if (!pending_signal) pending_signal = sig;
-    wake_key_wait();
+    // From now on a write the terminal does not take comes back at once
+    // instead of waiting (one already waiting is interrupted by this
+    // signal), so saving never waits for the screen.
+    if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
+    wake_key_wait(wake_write);
     errno = saved_errno;
 }
 
 void on_window_change(int) {
     int saved_errno = errno;
     repaint_pending = 1;
-    wake_key_wait();
+    wake_key_wait(window_wake_write);
     errno = saved_errno;
 }
 
-// SIGSEGV, SIGABRT and the like: put the terminal back, then die of the
-// signal as if no handler were there (SA_RESETHAND | SA_NODEFER).
-void on_crash_signal(int sig) {
+// SIGSEGV, SIGABRT, SIGUSR1 and every other signal that ends a program by
+// default: put the terminal back, then die of the signal as if no handler
+// were there (SA_RESETHAND | SA_NODEFER).
+void on_ending_signal(int sig) {
     put_back_settings();
     raise(sig);
 }
@@ -142,7 +166,7 @@ void on_continue(int) {
     put_raw_mode();
     // The shell has written over the screen meanwhile.
     repaint_pending = 1;
-    wake_key_wait();
+    wake_key_wait(window_wake_write);
     errno = saved_errno;
 }
 
@@ -212,18 +236,13 @@ bool wait_for_window_change() {
     for (;;) {
         if (pending_signal || input_ended) return false;
         if (repaint_pending) return true;
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
-        int ready = poll(fds, wake_read >= 0 ? 2 : 1, -1);
-        if (ready <= 0) {
-            if (errno != EINTR) input_ended = true;  // the input cannot be waited on
-            continue;
-        }
-        if (fds[1].revents & POLLIN) drain_wake_pipe();
-        if (fds[0].revents & POLLNVAL) input_ended = true;  // no standard input at all
-        else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        int poll_error = 0;
+        if (sleep_for_input(poll_error)) {
             char dropped[64];
             ssize_t n = read(STDIN_FILENO, dropped, sizeof dropped);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) input_ended = true;
+        } else if (poll_error != 0 && poll_error != EINTR) {
+            input_ended = true;  // the input cannot be waited on
         }
     }
 }
@@ -243,13 +262,25 @@ void terminal_start() {
     decoder = KeyDecoder{};
     decoder.shift_jis = output_form() == OutputForm::SHIFT_JIS;
 
+    if (output_flags < 0) output_flags = fcntl(STDOUT_FILENO, F_GETFL);
     int fds[2];
     if (wake_read < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wake_read = fds[0];
         wake_write = fds[1];
     }
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_stop_signal, SA_RESTART);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(sig, on_crash_signal, SA_RESETHAND | SA_NODEFER);
+    if (window_wake_read < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        window_wake_read = fds[0];
+        window_wake_write = fds[1];
+    }
+    // No SA_RESTART for a stop: a write blocked on a terminal that reads
+    // nothing comes back at once, and the stop is acted on.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_stop_signal, 0);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                    SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGSTKFLT})
+        install(sig, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+    // A file grown past the size limit is a failed write like any other.
+    install(SIGXFSZ, SIG_IGN, 0);
     install(SIGTSTP, on_terminal_stop, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     output_is_terminal = isatty(STDOUT_FILENO);
@@ -264,9 +295,13 @@ void terminal_restore() {
     console_flush();
     raw_wanted = 0;
     put_back_settings();
+    // Standard output may share its open file with the shell's terminal.
+    if (output_flags >= 0 && pending_signal) fcntl(STDOUT_FILENO, F_SETFL, output_flags);
 }
 
 std::uint16_t console_take_key() {
+    // A stop is acted on before the next key, however many keys keep coming.
+    if (pending_signal) handle_pending_stop();
     if (decoded.empty()) {
         read_waiting_bytes();
         finish_waiting_sequence();
@@ -281,9 +316,8 @@ void console_wait_for_input() {
     console_flush();
     keep_window_usable();
     if (scripted || input_ended || pending_signal || repaint_pending || !decoded.empty()) return;
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
-    int ready = poll(fds, wake_read >= 0 ? 2 : 1, -1);
-    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+    int poll_error = 0;
+    sleep_for_input(poll_error);
 }
 
 WindowSize window_size() {
@@ -316,11 +350,16 @@ StopReason pending_stop() {
     switch (pending_signal) {
         case SIGHUP: return StopReason::HANGUP;
         case SIGINT: return StopReason::INTERRUPT;
-        case SIGTERM: case SIGQUIT: return StopReason::TERMINATE;
+        case SIGTERM: return StopReason::TERMINATE;
+        case SIGQUIT: return StopReason::QUIT;
         default: break;
     }
     return input_ended && decoded.empty() ? StopReason::INPUT_ENDED : StopReason::NONE;
 }
+
+bool stop_signal_pending() { return pending_signal != 0; }
+
+int stop_wake_fd() { return wake_read; }
 
 void set_stop_handler(StopHandler handler) { stop_handler = handler; }
 

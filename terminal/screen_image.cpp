@@ -16,8 +16,6 @@ constexpr int PAST_LAST_COLUMN = SCREEN_COLUMNS + 1;
 
 ImageCell& cell_at(ScreenImage& image, int row, int column) { return image.cells[row - 1][column - 1]; }
 
-bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
 void blank(ImageCell& cell) {
     cell.code = ' ';
     cell.continuation = false;
@@ -179,7 +177,7 @@ std::string_view image_apply(ScreenImage& image, std::string_view text, std::str
         }
         std::uint16_t code;
         int width;
-        if (is_lead_byte(b) && i + 1 < text.size() && is_trail_byte(static_cast<unsigned char>(text[i + 1]))) {
+        if (char_length(text, i) == 2) {
             code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
             width = 2;
             i += 2;

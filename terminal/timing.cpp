@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/settings.h"
 
@@ -21,7 +22,11 @@ void spin_wait(std::int32_t n) {
     }
 }
 
-void spin_unit() { spin_wait(UNIT_COUNT); }
+// Every pause is made of units, so a stop signal is acted on within one.
+void spin_unit() {
+    if (stop_signal_pending()) handle_pending_stop();
+    spin_wait(UNIT_COUNT);
+}
 
 void calibrate_delay() {
     console_flush();
