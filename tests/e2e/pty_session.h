@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/timed_wait.h"
+
 struct PtyLaunch {
     std::string binary;
     std::vector<std::string> args;         // after the program's name
@@ -211,11 +213,12 @@ inline std::string pty_stat_fields(const PtySession& s) {
     return close_paren == std::string::npos || close_paren + 2 > line.size() ? std::string() : line.substr(close_paren + 2);
 }
 
-// Is the program asleep in the kernel (as while it waits for a key)? A
-// program that is still drawing or drops typed-ahead keys is running.
+// Is the program asleep in the kernel waiting for a key? A program that is
+// still drawing or drops typed-ahead keys is running, or sleeps in a
+// timed wait.
 inline bool pty_sleeping(const PtySession& s) {
     std::string fields = pty_stat_fields(s);
-    return !fields.empty() && fields[0] == 'S';
+    return !fields.empty() && fields[0] == 'S' && !in_timed_wait(s.pid);
 }
 
 // CPU seconds the running program has used so far, to the nanosecond

@@ -24,6 +24,7 @@
 #include "terminal/console_output.h"
 #include "terminal/keyboard.h"
 #include "tests/support/terminal_model.h"
+#include "tests/support/timed_wait.h"
 
 using namespace kel;
 
@@ -81,7 +82,7 @@ inline void write_all(int fd, const std::string& bytes) {
 }  // namespace key_session_detail
 
 // Waits until a child game process shows what a test expects and sleeps
-// in its key wait again (the only place it sleeps), so the next key is
+// in its key wait again (not in a timed wait), so the next key is
 // typed neither too early (lost to a drain, or read with an Esc) nor too
 // late. `read_screen` takes in the child's output so far; `shown` tells
 // whether the screen reads as expected; `sleeps` is the child's count of
@@ -96,7 +97,7 @@ inline bool wait_for_screen_and_key_wait(pid_t pid, long& sleeps, const std::fun
         char state;
         long now;
         if (!key_session_detail::child_status(pid, state, now) || state == 'Z') return false;
-        if (state == 'S' && now > sleeps && shown()) {
+        if (state == 'S' && !in_timed_wait(pid) && now > sleeps && shown()) {
             sleeps = now;
             return true;
         }
