@@ -24,9 +24,10 @@ void set_start_row() {
 void run_moves(benchmark::State& state, bool block) {
     const int k = static_cast<int>(state.range(0));
     set_output_form(OutputForm::UTF8);
-    colour_backgrounds = false;  // "/F": no settle wait after a move
-    units_per_second = 0;        // the column form's pause waits nothing
-    block_redraw = block;
+    settings.colour_backgrounds = false;  // "/F": no settle wait after a move
+    settings.settle_wait = false;
+    settings.units_per_second = 0;        // the column form's pause waits nothing
+    settings.block_redraw = block;
     set_start_row();
     start_play("");
     cursor = 0;

@@ -1,9 +1,9 @@
 #include "game/completion.h"
 
-#include "game/main_loop.h"
 #include "library/library.h"
 #include "library/records_table.h"
 #include "puzzle/play_state.h"
+#include "terminal/banner.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/sjis.h"
@@ -68,11 +68,11 @@ void complete_problem() {
     if (is_new_record(play.move_count, record_count())) {
         locate(STATUS_ROW, NEW_RECORD_COLUMN);
         put_bright_on_red(TEXT_NEW_RECORD);
-        display_style = 0;
+        display_style = DisplayStyle::HIGHLIGHT;
         draw_title_banner();
         set_record(play.move_count, play.history);
         enter_record_name();
-        display_style = 1;
+        display_style = DisplayStyle::PLAIN;
         draw_title_banner();
     }
     draw_current_line();

@@ -18,61 +18,22 @@
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
 #include "terminal/console_input.h"
+#include "terminal/banner.h"
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/texts.h"
+#include "terminal/settings.h"
 #include "terminal/timing.h"
 
 namespace kel {
 
-std::uint16_t display_style = 1;
-
-namespace {
-
-constexpr int BANNER_TOP_ROW = 2;
-constexpr int BANNER_COLUMN = 6;
-
-void put_banner_row(int r, std::string_view text) {
-    locate(BANNER_TOP_ROW + r - 1, BANNER_COLUMN);
-    switch (display_style) {
-        case 0: {
-            // Rainbow rows for a new record.
-            switch (r) {
-                case 1: case 5: put_bright_white(text); break;
-                case 2: case 4: put_bright_yellow(text); break;
-                default: put_bright_red(text); break;
-            }
-            break;
-        }
-        case 1: put_bright_green(text); break;
-        case 2: put_green(text); break;
-        case 3: put_bright_blue(text); break;
-        case 4: put_yellow(text); break;
-        default: put_bright_red(text); break;
-    }
-}
-
-}  // namespace
-
-void draw_mirror_banner() {
-    for (int r = 1; r <= BANNER_ROWS; ++r) {
-        locate(BANNER_TOP_ROW + r - 1, BANNER_COLUMN);
-        if (display_style != 0) put_bright_white(mirror_banner_row(r));
-        else put_bright_on_red(mirror_banner_row(r));
-    }
-}
-
-void draw_title_banner() {
-    for (int r = 1; r <= BANNER_ROWS; ++r) put_banner_row(r, title_banner_row(r));
-}
-
 void title_sequence() {
-    display_style = 0;
+    display_style = DisplayStyle::HIGHLIGHT;
     draw_mirror_banner();
     pause_second();
-    display_style = 1;
+    display_style = DisplayStyle::PLAIN;
     draw_title_banner();
 }
 
@@ -88,26 +49,6 @@ void draw_board_frame() {
     }
     locate(22, 3);
     put_bright_yellow(FRAME_LINE);
-}
-
-void draw_title_line() {
-    locate(24, 26);
-    put_bright_blue(title_text());
-}
-
-void draw_status_line() {
-    locate(24, 5);
-    put_text(TEXT_STATUS_HINT);
-    draw_title_line();
-    draw_statistics();
-}
-
-void redraw_board() { draw_columns(10); }
-
-void refresh_library_view() {
-    draw_current_line();
-    draw_list_page();
-    redraw_board();
 }
 
 void end_program(int exit_code) {
@@ -181,10 +122,10 @@ void out_of_memory() { default_fatal_handler(TEXT_NO_MEMORY); }
 
 void start_up(int argc, char** argv) {
     clear_screen();
-    display_style = 1;
+    display_style = DisplayStyle::PLAIN;
     draw_mirror_banner();
     parse_command_line(command_tail(argc, argv));
-    if (units_per_second == 0) calibrate_delay();
+    if (settings.units_per_second == 0) calibrate_delay();
     else pause_second();
     if (load_library() != LoadResult::OK) raise_fatal(load_error_text());
     library_loaded = true;
@@ -197,15 +138,15 @@ void start_up(int argc, char** argv) {
 }
 
 void main_loop_cycle() {
-    display_style = 1;
+    display_style = DisplayStyle::PLAIN;
     draw_title_banner();
     draw_status_line();
     main_menu();
     play_problem();
     load_current_problem();
-    if (cursor != 0) {
-        display_style = 1;
-        draw_position_label(cursor);
+    if (play.cursor != 0) {
+        display_style = DisplayStyle::PLAIN;
+        draw_position_label(play.cursor);
     }
     if (play.last_position != 0) erase_move_markers(play.last_position);
     if (quit_requested) {
@@ -216,10 +157,9 @@ void main_loop_cycle() {
     locate(8, 5);
     put_bright_yellow(TEXT_AGAIN_PROMPT);
     drain_keys();
-    read_key();
-    normalise_key();
-    push_back_key(last_key);
-    if (last_key == KEY_ENTER) redraw_board();
+    const KeyCode key = next_key();
+    push_back_key(key);
+    if (key == KEY_ENTER) redraw_board();
     else ensure_open_problem();
 }
 

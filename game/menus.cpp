@@ -6,6 +6,7 @@
 #include "library/library.h"
 #include "library/problem_entry.h"
 #include "library/records_table.h"
+#include "puzzle/board_view.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/texts.h"
@@ -44,9 +45,7 @@ void main_menu() {
     for (;;) {
         locate(PROMPT_ROW, PROMPT_COLUMN);
         put_bright_cyan(TEXT_MAIN_MENU_PROMPT);
-        read_key();
-        normalise_key();
-        KeyCode k = last_key;
+        const KeyCode k = next_key();
         if (k == KEY_ESC) exit_program();
         if (is_down(k)) {
             problem_menu();
@@ -67,9 +66,7 @@ void problem_menu() {
     KeyCode k = 0;
     for (;;) {
         discard_keys();
-        read_key();
-        normalise_key();
-        k = last_key;
+        k = next_key();
         if (k == KEY_ESC || k == KEY_ENTER) break;
         if (is_up(k)) menu_cursor_up();
         else if (is_down(k)) menu_cursor_down();

@@ -1,20 +1,18 @@
 #include "game/play.h"
 
 #include "game/completion.h"
-#include "game/main_loop.h"
 #include "library/library.h"
 #include "library/records_table.h"
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
+#include "terminal/banner.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/texts.h"
 
 namespace kel {
 
-int cursor = 0;
 bool quit_requested = false;
-PlayPhase play_phase = PlayPhase::PLAYING;
 
 namespace {
 
@@ -35,13 +33,13 @@ void draw_play_prompt() {
 
 // The cursor's labels drawn plain before it moves, highlighted after.
 void unmark_cursor() {
-    display_style = 1;
-    draw_position_label(cursor);
+    display_style = DisplayStyle::PLAIN;
+    draw_position_label(play.cursor);
 }
 
 void mark_cursor() {
-    display_style = 0;
-    draw_position_label(cursor);
+    display_style = DisplayStyle::HIGHLIGHT;
+    draw_position_label(play.cursor);
     locate(24, 48);
 }
 
@@ -49,32 +47,21 @@ void mark_cursor() {
 
 void play_problem() {
     quit_requested = false;
-    cursor = 0;
-    play_phase = PlayPhase::PLAYING;
-    start_play(current_solution());
-    display_style = 2;
+    start_play(play, current_solution(), record_count());
+    display_style = DisplayStyle::FEW_MOVES;
     draw_title_banner();
     draw_play_prompt();
-    draw_counter_line();
+    draw_counter_line(play);
     for (;;) {
         handle_play_key();
-        if (quit_requested) {
-            play_phase = PlayPhase::STOPPED;
-            break;
-        }
-        if (is_solved(play.row)) {
-            play_phase = PlayPhase::SOLVED;
-            break;
-        }
+        if (quit_requested || is_solved(play.row)) break;
     }
-    display_style = 1;
+    display_style = DisplayStyle::PLAIN;
     draw_title_banner();
 }
 
 void handle_play_key() {
-    read_key();
-    normalise_key();
-    const KeyCode key = last_key;
+    const KeyCode key = next_key();
     switch (key) {
         case KEY_ESC: confirm_quit(); return;
         case KEY_RIGHT: case KEY_CTRL_L: cursor_right(); return;
@@ -82,56 +69,54 @@ void handle_play_key() {
         case KEY_ENTER: case KEY_UP: case KEY_CTRL_K: case KEY_DOWN: case KEY_CTRL_J:
             move_at_cursor();
             return;
-        case KEY_SPACE: take_back(); return;
-        case KEY_TAB: trace_forward(); return;
-        case '0': forward_move(10); return;
+        case KEY_SPACE: show_step(take_back(play)); return;
+        case KEY_TAB: show_step(trace_forward(play)); return;
+        case '0': show_step(forward_move(play, 10)); return;
         default:
-            if (key >= '2' && key <= '9') forward_move(key - '0');
+            if (key >= '2' && key <= '9') show_step(forward_move(play, key - '0'));
             return;
     }
 }
 
 void cursor_right() {
-    if (cursor != 0) unmark_cursor();
-    else cursor = 1;
-    ++cursor;
-    if (cursor >= 11) {
-        cursor = 10;
+    if (play.cursor != 0) unmark_cursor();
+    else play.cursor = 1;
+    ++play.cursor;
+    if (play.cursor >= 11) {
+        play.cursor = 10;
         discard_keys();
     }
     mark_cursor();
 }
 
 void cursor_left() {
-    if (cursor != 0) unmark_cursor();
-    else cursor = 11;
-    --cursor;
-    if (cursor <= 1) {
-        cursor = 2;
+    if (play.cursor != 0) unmark_cursor();
+    else play.cursor = 11;
+    --play.cursor;
+    if (play.cursor <= 1) {
+        play.cursor = 2;
         discard_keys();
     }
     mark_cursor();
 }
 
 void move_at_cursor() {
-    if (cursor != 0) forward_move(cursor);
+    if (play.cursor != 0) show_step(forward_move(play, play.cursor));
+}
+
+void show_step(const MoveReport& report) {
+    show_move(report, play);
+    if (report.moved) drain_keys();
 }
 
 void confirm_quit() {
-    play_phase = PlayPhase::ASKING;
     locate(24, 5);
     put_bright_yellow(TEXT_QUIT_QUESTION);
-    read_key();
-    normalise_key();
-    quit_requested = last_key == KEY_ESC;
+    quit_requested = next_key() == KEY_ESC;
     clear_status_row();
-    if (quit_requested) {
-        play_phase = PlayPhase::STOPPED;
-        return;
-    }
-    play_phase = PlayPhase::PLAYING;
+    if (quit_requested) return;
     draw_statistics();
-    draw_counter_line();
+    draw_counter_line(play);
 }
 
 }  // namespace kel

@@ -1,13 +1,11 @@
 // Playing a problem from the keyboard.
 #pragma once
 
+#include "puzzle/play_state.h"
+
 namespace kel {
 
-enum class PlayPhase { PLAYING, ASKING, SOLVED, STOPPED };
-
-extern int cursor;             // play cursor: 0 or 2..10
 extern bool quit_requested;
-extern PlayPhase play_phase;
 
 void play_problem();
 void handle_play_key();
@@ -15,5 +13,7 @@ void cursor_right();
 void cursor_left();
 void move_at_cursor();
 void confirm_quit();
+// Draws a step of the play in progress and drops the keys typed meanwhile.
+void show_step(const MoveReport& report);
 
 }  // namespace kel

@@ -228,8 +228,6 @@ int replace_file(const std::string& target, std::string_view contents) {
     return error;
 }
 
-bool save_under_way = false;
-
 void clear_problems() {
     for (Problem& problem : library.problems) problem = Problem{};
     library.problem_count = 0;
@@ -347,11 +345,6 @@ LoadResult load_library_from(std::string_view path) {
 }
 
 SaveResult save_library() {
-    // Only one save at a time: a second call while one is under way does
-    // nothing and reports that it did not save.
-    if (save_under_way) return SaveResult::CREATE_FAILED;
-    save_under_way = true;
-
     // The open problem (the last one, without a record) is not saved.
     int count = library.problem_count;
     if (count > 0 && library.problems[count].record == 0) --count;
@@ -366,7 +359,6 @@ SaveResult save_library() {
         if (error != 0) result = result_of_errno(error);
     }
     if (result == SaveResult::OK) library.problem_count = count;
-    save_under_way = false;
     return result;
 }
 

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "game/main_loop.h"
 #include "library/draw_source.h"
+#include "library/records_table.h"
 #include "puzzle/play_state.h"
 #include "terminal/sjis.h"
 
@@ -18,8 +18,6 @@ namespace {
 
 std::mt19937 generator;
 DrawSource draw_source = nullptr;
-
-bool is_problem(int n) { return n >= 1 && n <= library.problem_count; }
 
 Problem* current() {
     return is_problem(library.current_problem) ? &library.problems[library.current_problem] : nullptr;
@@ -49,6 +47,8 @@ std::string shuffle_pass(std::string& work, OnTake on_take) {
 }
 
 }  // namespace
+
+bool is_problem(int n) { return n >= 1 && n <= library.problem_count; }
 
 int record_count() {
     const Problem* p = current();

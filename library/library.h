@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "puzzle/play_state.h"
+
 namespace kel {
 
 constexpr int MAX_PROBLEMS = 999;
 constexpr std::size_t DIGITS_LENGTH = 10;
 constexpr std::size_t NAME_WIDTH = 10;
-constexpr std::size_t SOLUTION_CAPACITY = 20;
+constexpr std::size_t SOLUTION_CAPACITY = TRACE_CAPACITY;  // the moves a play can follow
 constexpr std::string_view START_ARRANGEMENT = "6482019375";
 
 struct Problem {
@@ -37,6 +39,11 @@ extern std::uint16_t page_top;             // 1..999
 
 void seed_random(std::uint32_t seed);      // once at start (tests: their own seed)
 int random_draw(int lo, int hi);
+
+// The record of the current problem (0 = none).
+int record_count();
+// True for a number 1..problem_count.
+bool is_problem(int n);
 
 void load_current_problem();
 void shuffle_digits(std::string& work);

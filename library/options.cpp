@@ -2,10 +2,8 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
-#include "puzzle/board_view.h"
-#include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
-#include "terminal/timing.h"
 
 namespace kel {
 
@@ -21,7 +19,8 @@ std::string command_tail(int argc, char** argv) {
 }
 
 void parse_command_line(std::string_view tail) {
-    colour_backgrounds = true;
+    settings.colour_backgrounds = true;
+    settings.settle_wait = true;
     library.problem_count = 0;
     if (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
     for (;;) {
@@ -35,11 +34,12 @@ void parse_command_line(std::string_view tail) {
         std::string_view rest = word.substr(length);
         if (name == "/L" || name == "/l") {
             ParsedNumber count = parse_number(rest);
-            if (count.ok) units_per_second = count.value;
+            if (count.ok) settings.units_per_second = count.value;
         } else if (name == "/F" || name == "/f") {
-            colour_backgrounds = false;
+            settings.colour_backgrounds = false;
+            settings.settle_wait = false;
         } else if (name == "/O" || name == "/o") {
-            block_redraw = true;
+            settings.block_redraw = true;
         }
     }
 }

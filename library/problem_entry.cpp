@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "game/main_loop.h"
 #include "library/data_file.h"
 #include "library/library.h"
+#include "library/records_table.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/sjis.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr int ENTRY_ROW = 24;
 constexpr int PROMPT_COLUMN = 5;
 constexpr int FIELD_COLUMN = 34;
-constexpr int FIELD_WIDTH = 10;
+constexpr int FIELD_WIDTH = static_cast<int>(DIGITS_LENGTH);
 
 std::array<bool, 10> digits_used{};
 

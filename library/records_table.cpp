@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/library.h"
+#include "puzzle/board_view.h"
 #include "terminal/screen.h"
 #include "terminal/texts.h"
 
@@ -21,8 +22,6 @@ constexpr int PARKED_COLUMN = 74;
 constexpr std::string_view SEPARATOR = "|";
 
 using Put = void (*)(std::string_view);
-
-bool is_problem(int n) { return n >= 1 && n <= library.problem_count; }
 
 // The moves cell, always four columns. Records of 1..99 take their
 // full-width form; a larger one (only from a hand-edited data file) shows
@@ -118,6 +117,24 @@ void draw_list_page() {
     }
     ++menu_cursor_problem;
     draw_statistics();
+}
+
+void draw_title_line() {
+    locate(24, 26);
+    put_bright_blue(title_text());
+}
+
+void draw_status_line() {
+    locate(24, 5);
+    put_text(TEXT_STATUS_HINT);
+    draw_title_line();
+    draw_statistics();
+}
+
+void refresh_library_view() {
+    draw_current_line();
+    draw_list_page();
+    redraw_board();
 }
 
 void draw_statistics() {

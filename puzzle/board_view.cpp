@@ -3,15 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "game/main_loop.h"
-#include "puzzle/play_state.h"
+#include "terminal/banner.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
 
 namespace kel {
-
-bool block_redraw = false;
 
 namespace {
 
@@ -30,89 +28,83 @@ int label_column(int p) { return 3 + 4 * p; }
 // Bar rule: in bar row i a value v is filled below the top 10 - v rows.
 bool is_filled(int i, int value) { return i > 10 - value; }
 
-std::string_view cell_text(int i, int p) {
-    return is_filled(i, play.row.cell[p]) ? TEXT_FILLED_CELL : TEXT_EMPTY_CELL;
+std::string_view cell_text(const DigitRow& row, int i, int p) {
+    return is_filled(i, row.cell[p]) ? TEXT_FILLED_CELL : TEXT_EMPTY_CELL;
 }
 
-void put_cell(int i, int p) {
-    if (is_filled(i, play.row.cell[p])) put_bright_cyan(TEXT_FILLED_CELL);
+void put_cell(const DigitRow& row, int i, int p) {
+    if (is_filled(i, row.cell[p])) put_bright_cyan(TEXT_FILLED_CELL);
     else put_bright_white(TEXT_EMPTY_CELL);
 }
 
-std::string_view numeral_text(int p) { return position_label_text(play.row.cell[p]); }
+std::string_view numeral_text(const DigitRow& row, int p) { return position_label_text(row.cell[p]); }
 
-void put_numeral(int p) {
+void put_numeral(const DigitRow& row, int p) {
     put_text(" ");
-    if (colour_backgrounds) put_bright_on_blue(numeral_text(p));
-    else put_bright_cyan(numeral_text(p));
+    if (settings.colour_backgrounds) put_bright_on_blue(numeral_text(row, p));
+    else put_bright_cyan(numeral_text(row, p));
     put_text(" ");
 }
 
 }  // namespace
 
-void draw_columns(int n) {
+void draw_columns(const DigitRow& row, int n) {
     for (int i = 1; i <= 10; ++i) {
         locate(10 + i, FIRST_CELL_COLUMN);
-        for (int p = 1; p <= n; ++p) put_cell(i, p);
+        for (int p = 1; p <= n; ++p) put_cell(row, i, p);
     }
     locate(NUMERAL_ROW, FIRST_CELL_COLUMN);
-    for (int p = 1; p <= n; ++p) put_numeral(p);
+    for (int p = 1; p <= n; ++p) put_numeral(row, p);
 }
 
-void draw_column(int p) {
+void draw_column(const DigitRow& row, int p) {
     for (int i = 1; i <= 10; ++i) {
         locate(10 + i, cell_column(p));
-        put_cell(i, p);
+        put_cell(row, i, p);
     }
     locate(NUMERAL_ROW, cell_column(p));
-    put_numeral(p);
+    put_numeral(row, p);
 }
 
-void highlight_column(int p) {
+void highlight_column(const DigitRow& row, int p) {
     for (int i = 1; i <= 10; ++i) {
         locate(10 + i, cell_column(p));
-        put_bright_on_red(cell_text(i, p));
+        put_bright_on_red(cell_text(row, i, p));
     }
     locate(NUMERAL_ROW, cell_column(p));
     put_bright_on_red(" ");
-    put_bright_on_red(numeral_text(p));
+    put_bright_on_red(numeral_text(row, p));
     put_bright_on_red(" ");
 }
 
-void highlight_prefix_block(int k) {
+void highlight_prefix_block(const DigitRow& row, int k) {
     std::string line;
     for (int i = 1; i <= 10; ++i) {
         line.clear();
-        for (int p = 1; p <= k; ++p) line += cell_text(i, p);
+        for (int p = 1; p <= k; ++p) line += cell_text(row, i, p);
         locate(10 + i, FIRST_CELL_COLUMN);
         put_bright_on_red(line);
     }
     line.clear();
     for (int j = 1; j <= k; ++j) {
         line += ' ';
-        line += numeral_text(j);
+        line += numeral_text(row, j);
         line += ' ';
-        play.work_row.cell[j] = play.row.cell[k + 1 - j];
     }
     locate(NUMERAL_ROW, FIRST_CELL_COLUMN);
     put_bright_on_red(line);
 }
 
-void animate_reverse(int k) {
-    if (block_redraw) {
-        highlight_prefix_block(k);
-        for (int j = 1; j <= k; ++j) play.row.cell[j] = play.work_row.cell[j];
-        draw_columns(k);
+void animate_reverse(const DigitRow& before, const DigitRow& after, int k) {
+    if (settings.block_redraw) {
+        highlight_prefix_block(before, k);
+        draw_columns(after, k);
         return;
     }
-    // Red from position k leftwards while the reversed prefix is gathered.
-    for (int j = 1; j <= k; ++j) {
-        play.work_row.cell[j] = play.row.cell[k + 1 - j];
-        highlight_column(k + 1 - j);
-    }
+    // Red from position k leftwards, a pause, then the reversed prefix.
+    for (int p = k; p >= 1; --p) highlight_column(before, p);
     for (int t = 0; t < 4; ++t) pause_tenth();
-    for (int j = 1; j <= k; ++j) play.row.cell[j] = play.work_row.cell[j];
-    for (int p = 1; p <= k; ++p) draw_column(p);
+    for (int p = 1; p <= k; ++p) draw_column(after, p);
 }
 
 void draw_position_label(int p) {
@@ -120,7 +112,7 @@ void draw_position_label(int p) {
     const std::string_view label = position_label_text(p <= 9 ? p : 11);
     for (int row : {LABEL_TOP_ROW, LABEL_BOTTOM_ROW}) {
         locate(row, label_column(p));
-        if (display_style != 0) put_bright_yellow(label);
+        if (display_style != DisplayStyle::HIGHLIGHT) put_bright_yellow(label);
         else put_bright_on_yellow(label);
     }
 }
@@ -139,27 +131,53 @@ void erase_move_markers(int p) {
     put_text(TEXT_FULL_WIDTH_SPACE);
 }
 
-void draw_counter_line() {
+void draw_counter_line(const PlayState& s, bool forward) {
     locate(COUNTER_ROW, 5);
-    if (play.off_trace_depth != 0 || play.move_count == 0) put_bright_green(TEXT_COUNTER_REVERSE);
+    if (s.off_trace_depth != 0 || s.move_count == 0) put_bright_green(TEXT_COUNTER_REVERSE);
     else put_bright_red(TEXT_COUNTER_TRACE);
     locate(COUNTER_ROW, 16);
-    put_bright_white(play.move_count == 0 ? TEXT_ZERO_COUNT : fw_number_text(play.move_count));
-    draw_history_field();
+    put_bright_white(s.move_count == 0 ? TEXT_ZERO_COUNT : fw_number_text(s.move_count));
+    draw_history_field(s, forward);
 }
 
-void draw_history_field() {
+void draw_history_field(const PlayState& s, bool forward) {
     locate(COUNTER_ROW, 22);
-    if (play.over_limit && play.moving_forward) {
+    if (s.over_limit && forward) {
         put_bright_red(TEXT_OVER_LIMIT);
     } else {
         locate(COUNTER_ROW, 27);
-        std::string_view shown = play.history;
+        std::string_view shown = s.history;
         if (shown.size() > HISTORY_FIELD_WIDTH) shown.remove_prefix(shown.size() - HISTORY_FIELD_WIDTH);
-        if (play.off_trace_depth == 0) put_bright_magenta(shown);
+        if (s.off_trace_depth == 0) put_bright_magenta(shown);
         else put_bright_yellow(shown);
     }
     locate(COUNTER_ROW, 48);
+}
+
+void redraw_board() { draw_columns(play.row, 10); }
+
+void show_move(const MoveReport& report, const PlayState& s) {
+    if (!report.moved) return;
+    if (report.cursor_before != 0) {
+        display_style = DisplayStyle::PLAIN;
+        draw_position_label(report.cursor_before);
+    }
+    if (report.markers_before != 0) erase_move_markers(report.markers_before);
+    animate_reverse(report.row_before, s.row, report.k);
+    if (report.forward) {
+        display_style = DisplayStyle::HIGHLIGHT;
+        draw_position_label(report.k);
+        draw_move_markers(report.k);
+    } else if (s.last_position != 0) {
+        draw_move_markers(s.last_position);
+        display_style = DisplayStyle::HIGHLIGHT;
+        draw_position_label(s.last_position);
+    }
+    for (int i = 0; i < report.banner_changes; ++i) {
+        display_style = report.banners[i];
+        draw_title_banner();
+    }
+    draw_counter_line(s, report.forward);
 }
 
 }  // namespace kel

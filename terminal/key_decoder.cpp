@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-#include "terminal/keyboard.h"
+#include "terminal/key_codes.h"
 #include "terminal/sjis.h"
 
 namespace kel {

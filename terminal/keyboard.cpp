@@ -5,6 +5,7 @@
 #include "terminal/console_input.h"
 #include "terminal/fatal.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
@@ -68,6 +69,12 @@ KeyCode read_key() {
     return last_key;
 }
 
+KeyCode next_key() {
+    read_key();
+    normalise_key();
+    return last_key;
+}
+
 void push_back_key(KeyCode key) { pushed_back = key; }
 
 void queue_keys(std::string_view text) { assign_text(typed_ahead, text, TYPE_AHEAD_CAPACITY); }
@@ -107,7 +114,7 @@ void discard_keys() {
 void drain_keys() {
     for (;;) {
         discard_keys();
-        if (!colour_backgrounds) return;
+        if (!settings.settle_wait) return;
         pause_tenth();
         if (!poll_key()) return;
     }

@@ -6,30 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/key_codes.h"
+
 namespace kel {
 
-using KeyCode = std::uint16_t;
-
-constexpr KeyCode KEY_BS = 8;
-constexpr KeyCode KEY_TAB = 9;
-constexpr KeyCode KEY_CTRL_J = 10;
-constexpr KeyCode KEY_CTRL_K = 11;
-constexpr KeyCode KEY_CTRL_L = 12;
-constexpr KeyCode KEY_ENTER = 13;
-constexpr KeyCode KEY_ESC = 27;
-constexpr KeyCode KEY_RIGHT = 28;
-constexpr KeyCode KEY_LEFT = 29;
-constexpr KeyCode KEY_UP = 30;
-constexpr KeyCode KEY_DOWN = 31;
-constexpr KeyCode KEY_SPACE = 32;
-
-constexpr KeyCode EXTENDED_KEY = 0xFF00;  // + scan code
 constexpr std::size_t TYPE_AHEAD_CAPACITY = 160;
 
 extern KeyCode last_key;
 
 bool poll_key();                       // never waits
 KeyCode read_key();                    // waits in the kernel until a key comes
+KeyCode next_key();                    // read_key and normalise_key: the key a screen acts on
 void push_back_key(KeyCode key);
 void queue_keys(std::string_view text);  // ignored when longer than 160 bytes
 void normalise_key();

@@ -5,11 +5,10 @@
 
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
+#include "terminal/settings.h"
 #include "terminal/texts.h"
 
 namespace kel {
-
-bool colour_backgrounds = true;
 
 namespace {
 
@@ -34,7 +33,7 @@ void append_number2(std::string& out, int n) {
 
 // Background forms: a background colour, or reverse video under "/F".
 std::string_view on_form(std::string_view background, std::string_view reversed) {
-    return colour_backgrounds ? background : reversed;
+    return settings.colour_backgrounds ? background : reversed;
 }
 
 std::string_view bright_on_red() { return on_form("\x1b[1;41m", "\x1b[1;31;7m"); }

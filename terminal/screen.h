@@ -13,10 +13,6 @@
 
 namespace kel {
 
-// Highlights are drawn with background colours when true, in reverse
-// video when false ("/F"). Also switches on the settle wait of drain_keys.
-extern bool colour_backgrounds;
-
 void put_text(std::string_view text);
 void put_char(std::uint16_t code);     // one byte up to 255, else two, high first
 void new_line();                       // CR LF

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <limits>
 
-namespace kel {
+#include "terminal/settings.h"
 
-std::int32_t units_per_second = 0;
+namespace kel {
 
 namespace {
 
@@ -80,12 +80,12 @@ void calibrate_delay() {
     const std::int64_t start = wait_clock->now();
     measured_unit = measure_unit();
     const std::int64_t per_second = NANOSECONDS_PER_SECOND * 1000 / measured_unit;
-    units_per_second = static_cast<std::int32_t>(std::min<std::int64_t>(per_second, std::numeric_limits<std::int32_t>::max()));
+    settings.units_per_second = static_cast<std::int32_t>(std::min<std::int64_t>(per_second, std::numeric_limits<std::int32_t>::max()));
     wait_clock->sleep_until(start + NANOSECONDS_PER_SECOND);
 }
 
-void pause_tenth() { wait_fifths(static_cast<std::int64_t>(units_per_second / 10) * UNIT_COUNT); }
-void pause_second() { wait_fifths(static_cast<std::int64_t>(units_per_second) * UNIT_COUNT); }
+void pause_tenth() { wait_fifths(static_cast<std::int64_t>(settings.units_per_second / 10) * UNIT_COUNT); }
+void pause_second() { wait_fifths(static_cast<std::int64_t>(settings.units_per_second) * UNIT_COUNT); }
 
 void fixed_wait(int counts) {
     switch (counts) {

@@ -11,18 +11,16 @@ namespace kel {
 constexpr int SPIN_STEPS_PER_COUNT = 500;
 constexpr int UNIT_COUNT = 5;
 
-// Wait units per second; 0 until "/L" or calibrate_delay sets it.
-extern std::int32_t units_per_second;
-
 void spin_wait(std::int32_t n);  // n x 500 loop steps; n <= 0 waits nothing
 void spin_unit();                // spin_wait(UNIT_COUNT)
 
-// Measures how many wait units fit into a second (within 50 ms), then
+// Measures how many wait units fit into a second (within 50 ms) into
+// settings.units_per_second, then
 // sleeps for the rest of that second: start-up shows its banner for a
 // second, as it does when "/L" gives the count.
 void calibrate_delay();
-void pause_tenth();   // units_per_second / 10 units
-void pause_second();  // units_per_second units
+void pause_tenth();   // settings.units_per_second / 10 units
+void pause_second();  // settings.units_per_second units
 
 // The fixed waits of the timing set: as long as spin_wait of 1, 2, 3, 7,
 // 10, 20, 30, 50, 70, 100, 200, 300, 500, 700 and 1000 counts would take

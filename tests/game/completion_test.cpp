@@ -96,7 +96,7 @@ TEST_F(Completion, AFirstRecordStoresCountMovesAndTheNameTyped) {
     auto s = cap.screen();
     EXPECT_TRUE(model_reads(s, 9, 5, "　　　　　　　　　　　　　　　　　　　　　", PLAIN));  // the overline is gone
     EXPECT_TRUE(model_reads(s, 2, 6, utf8_from_cp932(title_banner_row(1)), BRIGHT_GREEN));
-    EXPECT_EQ(display_style, 1);
+    EXPECT_EQ(display_style, DisplayStyle::PLAIN);
     const Problem& p = library.problems[1];
     EXPECT_EQ(p.record, 5);
     EXPECT_EQ(p.solution, "22222");

@@ -6,6 +6,9 @@
 #include "terminal/texts.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
+#include "terminal/settings.h"
+#include "terminal/banner.h"
+#include "library/records_table.h"
 
 using namespace kel;
 
@@ -49,7 +52,7 @@ TEST_P(MainScreen, TitleBannerColoursFollowTheDisplayStyle) {
     };
     for (const auto& c : cases) {
         capture.clear();
-        display_style = c.style;
+        display_style = static_cast<DisplayStyle>(c.style);
         draw_title_banner();
         auto s = screen();
         for (int r = 1; r <= 5; ++r)
@@ -59,7 +62,7 @@ TEST_P(MainScreen, TitleBannerColoursFollowTheDisplayStyle) {
 }
 
 TEST_P(MainScreen, MirrorBannerIsWhiteOrHighlighted) {
-    display_style = 1;
+    display_style = DisplayStyle::PLAIN;
     draw_mirror_banner();
     auto s = screen();
     for (int r = 1; r <= 5; ++r)
@@ -67,8 +70,8 @@ TEST_P(MainScreen, MirrorBannerIsWhiteOrHighlighted) {
 
     for (bool backgrounds : {true, false}) {
         capture.clear();
-        colour_backgrounds = backgrounds;
-        display_style = 0;
+        settings.colour_backgrounds = backgrounds;
+        display_style = DisplayStyle::HIGHLIGHT;
         draw_mirror_banner();
         auto t = screen();
         EXPECT_TRUE(model_reads(t, 4, 6, utf8_from_cp932(mirror_banner_row(3)),

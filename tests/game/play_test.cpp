@@ -30,7 +30,7 @@ struct PlayOutcome {
     bool finished = false;  // every key typed and play_problem returned
     std::string written;
     bool quit = false;
-    int phase = -1;
+    int solved = -1;      // the row solved when play ended: 1, else 0
     int moves = -1;
     std::string history;
 };
@@ -38,7 +38,7 @@ struct PlayOutcome {
 PlayOutcome run_play_session(const std::vector<KeyStep>& steps) {
     const ChildRun run = run_in_child(play_problem, [] {
         char state[64];
-        std::snprintf(state, sizeof state, "%d %d %d ", quit_requested ? 1 : 0, static_cast<int>(play_phase),
+        std::snprintf(state, sizeof state, "%d %d %d ", quit_requested ? 1 : 0, is_solved(play.row) ? 1 : 0,
                       play.move_count);
         return state + play.history;
     }, steps);
@@ -46,7 +46,7 @@ PlayOutcome run_play_session(const std::vector<KeyStep>& steps) {
     outcome.finished = run.finished;
     outcome.written = run.written;
     int quit = 0, consumed = 0;
-    if (std::sscanf(run.report.c_str(), "%d %d %d %n", &quit, &outcome.phase, &outcome.moves, &consumed) == 3) {
+    if (std::sscanf(run.report.c_str(), "%d %d %d %n", &quit, &outcome.solved, &outcome.moves, &consumed) == 3) {
         outcome.quit = quit != 0;
         outcome.history = run.report.substr(static_cast<std::size_t>(consumed));
     }
@@ -92,16 +92,16 @@ class CursorEnds : public PlayTest, public ::testing::WithParamInterface<CursorC
 TEST_P(CursorEnds, StopsAtTheEndAndDropsTypedAheadKeys) {
     const CursorCase& c = GetParam();
     set_problem("6482019375");
-    start_play("");
+    start_play(play, "", 0);
     std::string keys;
     for (int n = 0; n < 10; ++n) keys += c.key;
     script_console_input(keys + "5");
     handle_play_key();
-    EXPECT_EQ(cursor, c.first);
+    EXPECT_EQ(play.cursor, c.first);
     for (int n = 1; n < 9; ++n) handle_play_key();
-    EXPECT_EQ(cursor, c.end);
+    EXPECT_EQ(play.cursor, c.end);
     handle_play_key();
-    EXPECT_EQ(cursor, c.end);
+    EXPECT_EQ(play.cursor, c.end);
     EXPECT_FALSE(poll_key()) << "the key typed after the stop is gone";
     EXPECT_EQ(play.move_count, 0);
 
@@ -140,11 +140,12 @@ TEST_P(SolvedPlay, EndsAfterTheSolvingKey) {
     set_problem(c.digits, c.solution, static_cast<int>(std::string_view(c.solution).size()));
     script_console_input(c.keys);
     play_problem();
-    EXPECT_EQ(play_phase, PlayPhase::SOLVED);
+    EXPECT_TRUE(is_solved(play.row));
+    EXPECT_FALSE(quit_requested);
     EXPECT_FALSE(quit_requested);
     EXPECT_TRUE(is_solved(play.row));
     EXPECT_EQ(play.move_count, 1);
-    EXPECT_EQ(display_style, 1);
+    EXPECT_EQ(display_style, DisplayStyle::PLAIN);
     EXPECT_EQ(model_attr(capture.screen(), 2, 6), BRIGHT_GREEN) << "the banner ends bright green";
 }
 
@@ -169,7 +170,8 @@ TEST_F(PlayTest, KeyHandedBackByTheMenuIsTheFirstMove) {
     set_problem("5432167890");
     push_back_key('5');
     play_problem();
-    EXPECT_EQ(play_phase, PlayPhase::SOLVED);
+    EXPECT_TRUE(is_solved(play.row));
+    EXPECT_FALSE(quit_requested);
     EXPECT_EQ(play.history, "5");
 }
 
@@ -219,7 +221,7 @@ TEST_P(PlayScreen, EscThenEscStops) {
     const PlayOutcome run = run_play_session({{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.quit);
-    EXPECT_EQ(run.phase, static_cast<int>(PlayPhase::STOPPED));
+    EXPECT_EQ(run.solved, 0);
     EXPECT_EQ(run.moves, 1);
     const TerminalModel s = outcome_screen(run, GetParam());
     EXPECT_TRUE(model_reads(s, 24, 5, std::string(69, ' '))) << "the question cleared";
@@ -239,7 +241,7 @@ TEST_P(PlayScreen, EscThenAnotherKeyGoesOn) {
                                                   {"5", 0, 0, ""}});
         ASSERT_TRUE(run.finished);
         EXPECT_FALSE(run.quit);
-        EXPECT_EQ(run.phase, static_cast<int>(PlayPhase::SOLVED));
+        EXPECT_EQ(run.solved, 1);
         EXPECT_EQ(run.history, "5");
         const TerminalModel s = outcome_screen(run, GetParam());
         EXPECT_TRUE(model_reads(s, 24, 58, "ave.", MAGENTA));

@@ -64,7 +64,7 @@ protected:
     fs::path home;
     fs::path dir;
     void SetUp() override {
-        reset_game_state();
+        reset_library_state();
         home = fs::current_path();
         char pattern[] = "/tmp/kel-data-file-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

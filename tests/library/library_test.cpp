@@ -48,8 +48,8 @@ std::string row_text(const DigitRow& row) {
 
 class Library : public ::testing::Test {
 protected:
-    void SetUp() override { reset_game_state(); }
-    void TearDown() override { reset_game_state(); }
+    void SetUp() override { reset_library_state(); }
+    void TearDown() override { reset_library_state(); }
     ScreenCapture cap;  // keeps the redraws off the test's output
 };
 

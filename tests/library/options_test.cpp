@@ -11,19 +11,20 @@
 #include "terminal/sjis.h"
 #include "terminal/timing.h"
 #include "tests/support/screen_capture.h"
+#include "terminal/settings.h"
 
 using namespace kel;
 
 namespace {
 
-struct Settings {
+struct Switches {
     bool colour_backgrounds;
     std::int32_t units_per_second;
     bool block_redraw;
-    bool operator==(const Settings&) const = default;
+    bool operator==(const Switches&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Settings& s) {
+std::ostream& operator<<(std::ostream& out, const Switches& s) {
     return out << "{colour " << s.colour_backgrounds << ", units " << s.units_per_second << ", block "
                << s.block_redraw << "}";
 }
@@ -33,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
 TEST(Options, CommandLineTable) {
     struct Case {
         std::string tail;
-        Settings expected;
+        Switches expected;
     };
     const Case cases[] = {
         {"", {true, 0, false}},
@@ -59,11 +60,13 @@ TEST(Options, CommandLineTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tail);
-        reset_game_state();
-        colour_backgrounds = false;  // the command line makes it true first
+        reset_library_state();
+        settings.colour_backgrounds = false;  // the command line makes it true first
+        settings.settle_wait = false;
         library.problem_count = 5;
         parse_command_line(c.tail);
-        EXPECT_EQ((Settings{colour_backgrounds, units_per_second, block_redraw}), c.expected);
+        EXPECT_EQ((Switches{settings.colour_backgrounds, settings.units_per_second, settings.block_redraw}), c.expected);
+        EXPECT_EQ(settings.settle_wait, settings.colour_backgrounds) << "\"/F\" also ends the settle wait";
         EXPECT_EQ(library.problem_count, 0);
     }
 }

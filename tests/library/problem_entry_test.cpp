@@ -55,7 +55,7 @@ namespace {
 // characters ("※", "◆").
 class EntryScreen : public ::testing::TestWithParam<AmbiguousWidth> {
 protected:
-    void SetUp() override { reset_game_state(); }
+    void SetUp() override { reset_library_state(); }
     ScreenCapture capture;
 
     // The screen as it stands while the error line is shown: everything

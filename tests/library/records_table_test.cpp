@@ -9,6 +9,7 @@
 #include "terminal/sjis.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/screen_capture.h"
+#include "terminal/settings.h"
 
 using namespace kel;
 
@@ -16,8 +17,8 @@ namespace {
 
 class RecordsTable : public ::testing::Test {
 protected:
-    void SetUp() override { reset_game_state(); }
-    void TearDown() override { reset_game_state(); }
+    void SetUp() override { reset_library_state(); }
+    void TearDown() override { reset_library_state(); }
     ScreenCapture cap;
 };
 
@@ -74,7 +75,7 @@ TEST_F(RecordsTable, CursorAndCurrentLinesShowTheDigitsNeverTheHolder) {
 
     for (bool backgrounds : {true, false}) {
         cap.clear();
-        colour_backgrounds = backgrounds;
+        settings.colour_backgrounds = backgrounds;
         menu_cursor_problem = 1;
         menu_cursor_row = 16;
         draw_cursor_line();

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/main_loop.h"
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -77,7 +77,7 @@ TerminalModel sjis_screen(const std::string& cp932, std::size_t length) {
 class BoardView : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_game_state();
+        reset_puzzle_state();
         set_row(WORKED_ROW);
     }
     ScreenCapture capture;
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(BothWidths, BoardWidth, ::testing::Values(AmbiguousWidt
                          });
 
 TEST_P(BoardWidth, WorkedRowShowsFullAndOneCellBars) {
-    draw_columns(10);
+    draw_columns(play.row, 10);
     const TerminalModel s = capture.screen(GetParam());
     for (int r = 11; r <= 20; ++r) EXPECT_TRUE(model_reads(s, r, 22, " ■ ", BRIGHT_CYAN)) << "row " << r;
     EXPECT_TRUE(model_reads(s, 21, 23, "10", ON_BLUE));
@@ -101,8 +101,18 @@ TEST_P(BoardWidth, WorkedRowShowsFullAndOneCellBars) {
     expect_board(s, WORKED_ROW);
 }
 
+// The board as one step of the play draws it, the play state reversed first.
+void animate_on_play(int k) {
+    const DigitRow before = play.row;
+    reverse_prefix(play.row, k);
+    animate_reverse(before, play.row, k);
+}
+
+void forward(int k) { show_move(forward_move(play, k), play); }
+void back() { show_move(take_back(play), play); }
+
 TEST_P(BoardWidth, ColumnFormHighlightsRightToLeftThenRedrawsLeftToRight) {
-    animate_reverse(10);
+    animate_on_play(10);
     std::vector<CellDraw> want;
     for (int p = 10; p >= 1; --p) want.push_back({2 + 4 * p, true});
     for (int p = 1; p <= 10; ++p) want.push_back({2 + 4 * p, false});
@@ -120,8 +130,8 @@ TEST_P(BoardWidth, ColumnFormHighlightsRightToLeftThenRedrawsLeftToRight) {
 }
 
 TEST_P(BoardWidth, BlockFormSendsOneRedTextPerRowThenRedraws) {
-    block_redraw = true;
-    animate_reverse(10);
+    settings.block_redraw = true;
+    animate_on_play(10);
     EXPECT_EQ(top_row_draws(capture.cp932), (std::vector<CellDraw>{{6, true}, {6, false}}));
     EXPECT_EQ(count_of(capture.cp932, "\x1b[1;41m"), 11u) << "ten bar rows and the numeral row";
 
@@ -135,10 +145,10 @@ TEST_P(BoardWidth, BlockFormSendsOneRedTextPerRowThenRedraws) {
 TEST_P(BoardWidth, MoveDrawsOnlyItsColumns) {
     for (bool block : {false, true}) {
         SCOPED_TRACE(block ? "block form" : "column form");
-        block_redraw = block;
+        settings.block_redraw = block;
         set_row(WORKED_ROW);
         capture.clear();
-        animate_reverse(3);
+        animate_on_play(3);
         const TerminalModel s = capture.screen(GetParam());
         expect_board(s, "8462019375", 3);
         const std::string blank(80, ' ');
@@ -150,61 +160,61 @@ TEST_P(BoardWidth, MoveDrawsOnlyItsColumns) {
 }
 
 TEST_P(BoardWidth, OverMessageAtTwentyOneAndFieldAgainAfterTakeBack) {
-    start_play("");
-    for (int n = 0; n < 21; ++n) forward_move(n % 2 == 0 ? 2 : 3);
+    start_play(play, "", 0);
+    for (int n = 0; n < 21; ++n) forward(n % 2 == 0 ? 2 : 3);
     TerminalModel s = capture.screen(GetParam());
     EXPECT_TRUE(model_reads(s, 24, 16, "２１", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 24, 22, "     ★ 回数オーバー ★   ", BRIGHT_RED));
 
     // Back to 20: the field holds the last 17 of the 20 moves.
-    take_back();
+    back();
     s = capture.screen(GetParam());
     EXPECT_TRUE(model_reads(s, 24, 22, "    [", BRIGHT_GREEN));
     EXPECT_TRUE(model_reads(s, 24, 27, play.history.substr(3), BRIGHT_YELLOW));
     EXPECT_TRUE(model_reads(s, 24, 44, "]   ", BRIGHT_GREEN));
 
-    for (int n = 20; n < 25; ++n) forward_move(n % 2 == 0 ? 2 : 3);
-    take_back();
+    for (int n = 20; n < 25; ++n) forward(n % 2 == 0 ? 2 : 3);
+    back();
     s = capture.screen(GetParam());
     EXPECT_TRUE(model_reads(s, 24, 16, "２４", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 24, 26, "[", BRIGHT_GREEN));
     EXPECT_TRUE(model_reads(s, 24, 27, play.history.substr(7), BRIGHT_YELLOW));
     EXPECT_TRUE(model_reads(s, 24, 44, "]", BRIGHT_GREEN));
 
-    forward_move(2);
+    forward(2);
     s = capture.screen(GetParam());
     EXPECT_TRUE(model_reads(s, 24, 16, "２５", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 24, 22, "     ★ 回数オーバー ★   ", BRIGHT_RED));
 }
 
 TEST_F(BoardView, CounterLineFollowsTheTrace) {
-    start_play("53");
-    draw_counter_line();
+    start_play(play, "53", 2);
+    draw_counter_line(play);
     TerminalModel s = capture.screen();
     EXPECT_TRUE(model_reads(s, 24, 5, "  リバース ", BRIGHT_GREEN));
     EXPECT_TRUE(model_reads(s, 24, 20, "回    [", BRIGHT_GREEN));
     EXPECT_TRUE(model_reads(s, 24, 16, " ０ ", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 24, 27, "                 ]   ", BRIGHT_GREEN));
 
-    forward_move(5);
+    forward(5);
     s = capture.screen();
     EXPECT_TRUE(model_reads(s, 24, 7, "トレース", BRIGHT_RED));
     EXPECT_TRUE(model_reads(s, 24, 16, " １ ", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 24, 27, "5", BRIGHT_MAGENTA));
 
-    forward_move(4);
+    forward(4);
     s = capture.screen();
     EXPECT_TRUE(model_reads(s, 24, 7, "リバース", BRIGHT_GREEN));
     EXPECT_TRUE(model_reads(s, 24, 27, "54", BRIGHT_YELLOW));
 }
 
 TEST_F(BoardView, PositionTenIsLabelledZero) {
-    display_style = 0;
+    display_style = DisplayStyle::HIGHLIGHT;
     draw_position_label(10);
     TerminalModel s = capture.screen();
     EXPECT_TRUE(model_reads(s, 10, 43, "０", ON_YELLOW));
     EXPECT_TRUE(model_reads(s, 22, 43, "０", ON_YELLOW));
-    display_style = 1;
+    display_style = DisplayStyle::PLAIN;
     draw_position_label(10);
     draw_position_label(4);
     s = capture.screen();
@@ -213,12 +223,12 @@ TEST_F(BoardView, PositionTenIsLabelledZero) {
 }
 
 TEST_F(BoardView, ReverseVideoWithoutBackgrounds) {
-    colour_backgrounds = false;
-    draw_columns(10);
+    settings.colour_backgrounds = false;
+    draw_columns(play.row, 10);
     TerminalModel s = capture.screen();
     EXPECT_TRUE(model_reads(s, 21, 23, "10", BRIGHT_CYAN));
-    highlight_column(5);
-    display_style = 0;
+    highlight_column(play.row, 5);
+    display_style = DisplayStyle::HIGHLIGHT;
     draw_position_label(3);
     s = capture.screen();
     EXPECT_TRUE(model_reads(s, 11, 22, " ■ ", RED_REVERSED));

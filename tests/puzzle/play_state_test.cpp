@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "game/main_loop.h"
-#include "game/play.h"
-#include "library/library.h"
+#include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
 #include "terminal/sjis.h"
 #include "tests/support/screen_capture.h"
@@ -27,21 +25,16 @@ std::string row_text(const DigitRow& row) {
 
 // Problem 1 current, with its starting row on the board and play started.
 void start_problem(std::string_view digits, int record, std::string_view solution) {
-    library.problem_count = 1;
-    library.current_problem = 1;
-    library.problems[1].digits = std::string(digits);
-    library.problems[1].record = static_cast<std::uint16_t>(record);
-    library.problems[1].solution = std::string(solution);
     play.row = row_from_text(digits);
-    start_play(solution);
+    start_play(play, solution, record);
 }
 
 // "2".."9", "0": forward moves; " ": take-back; "T": next trace step.
 void run_moves(std::string_view moves) {
     for (char c : moves) {
-        if (c == ' ') take_back();
-        else if (c == 'T') trace_forward();
-        else forward_move(c == '0' ? 10 : c - '0');
+        if (c == ' ') show_move(take_back(play), play);
+        else if (c == 'T') show_move(trace_forward(play), play);
+        else show_move(forward_move(play, c == '0' ? 10 : c - '0'), play);
     }
 }
 
@@ -53,7 +46,7 @@ std::string repeat(std::string_view s, int n) {
 
 class PlayStateTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_game_state(); }
+    void SetUp() override { reset_puzzle_state(); }
     ScreenCapture capture;  // keeps the drawing off the test's terminal
 };
 
@@ -128,12 +121,12 @@ TEST_P(MoveTable, EndsInState) {
     EXPECT_EQ(play.over_limit, c.over_limit);
     EXPECT_EQ(play.within_record, c.within_record);
     EXPECT_EQ(play.trace, c.solution) << "the trace keeps its steps";
-    EXPECT_EQ(cursor, c.last_position) << "the cursor sits on the newest move";
+    EXPECT_EQ(play.cursor, c.last_position) << "the cursor sits on the newest move";
     // The banner states are 2..5; a move that draws none leaves 0 or 1.
     if (c.banner == 0) {
-        EXPECT_LE(display_style, 1);
+        EXPECT_LE(static_cast<int>(display_style), 1);
     } else {
-        EXPECT_EQ(display_style, c.banner);
+        EXPECT_EQ(static_cast<int>(display_style), c.banner);
     }
 }
 
@@ -144,10 +137,10 @@ TEST_F(PlayStateTest, EveryPositionReversesItsPrefixAndTakesItselfBack) {
     for (int k = 2; k <= 10; ++k) {
         start_problem("6482019375", 0, "");
         const DigitRow before = play.row;
-        forward_move(k);
+        run_moves(std::string(1, position_char(k)));
         for (int i = 1; i <= k; ++i) EXPECT_EQ(play.row.cell[i], before.cell[k + 1 - i]) << "k=" << k;
         for (int i = k + 1; i <= 10; ++i) EXPECT_EQ(play.row.cell[i], before.cell[i]) << "k=" << k;
-        forward_move(k);
+        run_moves(std::string(1, position_char(k)));
         EXPECT_EQ(row_text(play.row), "6482019375") << "k=" << k;
         EXPECT_EQ(play.move_count, 0);
         EXPECT_EQ(play.history, "");
@@ -164,7 +157,7 @@ TEST_F(PlayStateTest, StartPlayResetsThePlayButNotTheRow) {
     start_problem("6482019375", 2, "53");
     run_moves(repeat("23", 11));
     const DigitRow row = play.row;
-    start_play("53");
+    start_play(play, "53", 2);
     EXPECT_EQ(row_text(play.row), row_text(row));
     EXPECT_EQ(play.move_count, 0);
     EXPECT_EQ(play.history, "");
@@ -181,9 +174,9 @@ TEST_F(PlayStateTest, RefusedMoveAtTheLimitDrawsNothing) {
     start_problem("6482019375", 0, "");
     run_moves(repeat("23", 15));
     capture.clear();
-    forward_move(4);
+    run_moves("4");
     EXPECT_EQ(capture.cp932, "");
-    take_back();
+    run_moves(" ");
     EXPECT_NE(capture.cp932, "") << "the take-back is drawn";
 }
 
@@ -193,9 +186,9 @@ TEST_F(PlayStateTest, RefusedMoveAtTheLimitDrawsNothing) {
 TEST_F(PlayStateTest, MoveDrawsInOrder) {
     start_problem("6482019375", 0, "");
     run_moves(repeat("23", 5));
-    cursor = 7;
+    play.cursor = 7;
     capture.clear();
-    forward_move(5);  // the eleventh move turns the banner bright blue
+    run_moves("5");  // the eleventh move turns the banner bright blue
     const std::string& out = capture.cp932;
     const std::string pieces[] = {
         "\x1b[10;31H\x1b[1;33m",       // label 7 plain
@@ -213,14 +206,36 @@ TEST_F(PlayStateTest, MoveDrawsInOrder) {
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << ::testing::PrintToString(piece);
         at = found + piece.size();
     }
-    EXPECT_EQ(cursor, 5);
+    EXPECT_EQ(play.cursor, 5);
 }
 
 TEST_F(PlayStateTest, TakeBackWithNoMoveDrawsNothing) {
     start_problem("6482019375", 0, "");
-    take_back();
+    run_moves(" ");
     EXPECT_EQ(capture.cp932, "");
     EXPECT_TRUE(play.moving_forward);
 }
 
 }  // namespace
+
+// The rule itself draws nothing; its report carries what the board view
+// needs, and the board view leaves the play as it found it.
+TEST_F(PlayStateTest, StepDrawsNothingAndReportsTheRowBefore) {
+    start_problem("6482019375", 0, "");
+    play.cursor = 7;
+    const MoveReport report = forward_move(play, 5);
+    EXPECT_EQ(capture.cp932, "");
+    EXPECT_TRUE(report.moved);
+    EXPECT_TRUE(report.forward);
+    EXPECT_EQ(report.k, 5);
+    EXPECT_EQ(report.cursor_before, 7);
+    EXPECT_EQ(row_text(report.row_before), "6482019375");
+    EXPECT_EQ(row_text(play.row), "0284619375");
+
+    const PlayState after = play;
+    show_move(report, play);
+    EXPECT_NE(capture.cp932, "");
+    EXPECT_EQ(row_text(play.row), row_text(after.row));
+    EXPECT_EQ(play.history, after.history);
+    EXPECT_EQ(play.cursor, after.cursor);
+}

@@ -1,11 +1,11 @@
-// Test support: catches what the program writes and resets the game's
-// global state between tests.
+// Test support: catches what the program writes.
 #pragma once
 
 #include <string>
 
 #include "terminal/console_output.h"
 #include "tests/support/terminal_model.h"
+#include "tests/support/test_state.h"
 
 namespace kel {
 
@@ -32,10 +32,5 @@ struct ScreenCapture {
     }
 };
 
-// Every global of the game back to its value at program start, with UTF-8
-// output, no waits (units_per_second 0) and a fixed random seed. Keys the
-// test scripts with script_console_input(); a test whose script runs out
-// while the program waits for a key fails at once.
-void reset_game_state();
 
 }  // namespace kel

@@ -51,7 +51,7 @@ TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
 }
 
 TEST(ConsoleOutput, ColumnIsFollowedAcrossWrites) {
-    reset_game_state();
+    reset_terminal_state();
     ScreenCapture cap;
     console_write("\x1b[3;20H");
     console_write("◆"_sj);
@@ -61,7 +61,7 @@ TEST(ConsoleOutput, ColumnIsFollowedAcrossWrites) {
 }
 
 TEST(ConsoleOutput, StartingACaptureResetsTheColumn) {
-    reset_game_state();
+    reset_terminal_state();
     {
         ScreenCapture first;
         console_write("\x1b[3;20H");
@@ -72,7 +72,7 @@ TEST(ConsoleOutput, StartingACaptureResetsTheColumn) {
 }
 
 TEST(ConsoleOutput, ShiftJisFormWritesTheBytesUnchanged) {
-    reset_game_state();
+    reset_terminal_state();
     set_output_form(OutputForm::SHIFT_JIS);
     ScreenCapture cap;
     std::string text = std::string("\x1b[2;6H■ｱ"_sj) + "\x80";
@@ -95,7 +95,7 @@ TEST(ConsoleOutput, UnicodeLocaleGetsUtf8) {
 // A text larger than a pipe holds, through a non-blocking pipe read
 // slowly: every byte arrives, in order, after short writes and EAGAIN.
 TEST(ConsoleOutput, WriteDeliversEveryByteThroughShortWrites) {
-    reset_game_state();
+    reset_terminal_state();
     capture_console_output(nullptr, nullptr);
     set_output_form(OutputForm::SHIFT_JIS);
     int fds[2];

@@ -11,13 +11,14 @@
 #include "terminal/screen.h"
 #include "terminal/texts.h"
 #include "tests/support/screen_capture.h"
+#include "terminal/settings.h"
 
 using namespace kel;
 
 namespace {
 
 struct KeyboardTest : ::testing::Test {
-    void SetUp() override { reset_game_state(); }
+    void SetUp() override { reset_terminal_state(); }
 };
 
 struct NormaliseCase {
@@ -86,7 +87,7 @@ TEST_F(KeyboardTest, QueueLongerThanItsCapacityKeepsTheOldQueue) {
 
 TEST_F(KeyboardTest, DrainKeysEmptiesEverySource) {
     for (bool backgrounds : {false, true}) {
-        colour_backgrounds = backgrounds;
+        settings.settle_wait = backgrounds;
         script_console_input("abc\x1b[A");
         queue_keys("xyz");
         push_back_key('q');

@@ -8,6 +8,7 @@
 #include "terminal/texts.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
+#include "terminal/settings.h"
 
 using namespace kel;
 
@@ -21,7 +22,7 @@ std::string bytes_of(const std::function<void()>& draw) {
 }
 
 TEST(Screen, OperationsWriteTheirExactBytes) {
-    reset_game_state();
+    reset_terminal_state();
     struct Case { const char* name; std::function<void()> draw; std::string_view bytes; };
     const Case cases[] = {
         {"locate 24,74", [] { locate(24, 74); }, "\x1b[24;74H"},
@@ -47,7 +48,7 @@ TEST(Screen, OperationsWriteTheirExactBytes) {
 }
 
 TEST(Screen, HighlightsFollowColourBackgrounds) {
-    reset_game_state();
+    reset_terminal_state();
     struct Case {
         const char* name;
         void (*put)(std::string_view);
@@ -61,14 +62,14 @@ TEST(Screen, HighlightsFollowColourBackgrounds) {
         {"on yellow", put_bright_on_yellow, set_bright_on_yellow, "\x1b[1;43m", "\x1b[1;33;7m"},
     };
     for (bool backgrounds : {true, false}) {
-        colour_backgrounds = backgrounds;
+        settings.colour_backgrounds = backgrounds;
         for (const auto& c : cases) {
             std::string attribute(backgrounds ? c.background : c.reversed);
             EXPECT_EQ(bytes_of([&] { c.put("x"); }), attribute + "x\x1b[0m") << c.name << " " << backgrounds;
             EXPECT_EQ(bytes_of(c.set), attribute) << c.name << " " << backgrounds;
         }
     }
-    colour_backgrounds = true;
+    settings.colour_backgrounds = true;
 }
 
 TEST(Screen, NumberTextsHaveTheirWidths) {
@@ -137,7 +138,7 @@ TEST(Screen, PrintableTextReplacesControlBytesKeepingTheLength) {
 }
 
 TEST(ScreenDeathTest, TableIndexOutOfRangeIsFatal) {
-    reset_game_state();
+    reset_terminal_state();
     // The fatal path writes to standard output; the death test reads stderr.
     auto fatal_on = [](std::string_view (*table)(int), int index) {
         capture_console_output(nullptr, nullptr);
@@ -159,7 +160,7 @@ namespace {
 
 class ScreenBothWidths : public ::testing::TestWithParam<AmbiguousWidth> {
 protected:
-    void SetUp() override { reset_game_state(); }
+    void SetUp() override { reset_terminal_state(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenBothWidths,

@@ -1,4 +1,5 @@
 #include "terminal/timing.h"
+#include "terminal/settings.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -32,7 +33,7 @@ struct TimingTest : ::testing::Test {
     void SetUp() override { set_clock_for_test(&STEPPING); }
     void TearDown() override {
         set_clock_for_test(nullptr);
-        units_per_second = 0;
+        settings.units_per_second = 0;
         deadlines.clear();
     }
     // Starts the clock afresh; the unit is measured again.
@@ -54,9 +55,9 @@ TEST_F(TimingTest, CalibrationCountsTheUnitsOfASecondAndSleepsTheRestOfIt) {
     } cases[] = {{0, 1000, 1000000}, {5000000123, 1000, 1000000}, {0, 3000, 333333}};
     for (const auto& c : cases) {
         start_clock(c.start, c.step);
-        units_per_second = 0;
+        settings.units_per_second = 0;
         calibrate_delay();
-        EXPECT_EQ(units_per_second, c.units) << "step " << c.step;
+        EXPECT_EQ(settings.units_per_second, c.units) << "step " << c.step;
         ASSERT_EQ(deadlines.size(), 1u);
         const std::int64_t first_reading = c.start + c.step;
         EXPECT_EQ(deadlines[0], first_reading + 1000000000) << "the banner stands one second";
@@ -72,7 +73,7 @@ TEST_F(TimingTest, CalibrationCountsTheUnitsOfASecondAndSleepsTheRestOfIt) {
 
 TEST_F(TimingTest, PausesSleepTheirUnitsFromWhereTheyBegin) {
     start_clock(0, 1000);  // a unit of 1 us
-    units_per_second = 100;  // "/L100": no calibration
+    settings.units_per_second = 100;  // "/L100": no calibration
     // The first pause measures the unit; the measuring is part of it.
     pause_second();
     ASSERT_EQ(deadlines.size(), 1u);
@@ -88,7 +89,7 @@ TEST_F(TimingTest, PausesSleepTheirUnitsFromWhereTheyBegin) {
     EXPECT_EQ(deadlines.back(), before_fixed + 1000 + 1400);
 
     deadlines.clear();
-    units_per_second = 9;  // "/L9": a tenth is no unit at all
+    settings.units_per_second = 9;  // "/L9": a tenth is no unit at all
     pause_tenth();
     fixed_wait(4);  // not one of the fixed waits
     EXPECT_TRUE(deadlines.empty());
@@ -98,14 +99,14 @@ TEST_F(TimingTest, CountsAtTheEndsOfTheirRangeNeitherWrapNorWaitForEver) {
     start_clock(0, 1000);
     spin_wait(-1);
     spin_wait(INT32_MIN);
-    units_per_second = -1000000;
+    settings.units_per_second = -1000000;
     pause_tenth();
     pause_second();
     fixed_wait(-1);
     EXPECT_TRUE(deadlines.empty());
     // The most "/L" can give, with a slow unit: the deadline saturates.
     start_clock(1000, 1000000000);
-    units_per_second = INT32_MAX;
+    settings.units_per_second = INT32_MAX;
     pause_second();
     ASSERT_EQ(deadlines.size(), 1u);
     EXPECT_GT(deadlines[0], 1000);

@@ -7,7 +7,8 @@ if(KEL_FUZZERS)
   endif()
   set(KEL_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
-  add_library(kel_core_fuzz STATIC ${KEL_CORE_SOURCES})
+  get_property(KEL_LAYER_SOURCES GLOBAL PROPERTY KEL_LAYER_SOURCES)
+  add_library(kel_core_fuzz STATIC ${KEL_LAYER_SOURCES})
   target_include_directories(kel_core_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(kel_core_fuzz PRIVATE ${KEL_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
 

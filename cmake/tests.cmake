@@ -1,0 +1,37 @@
+# The test suite: one GoogleTest binary per layer, each linking only the
+# layer it tests (and so the layers below), and one for the end-to-end
+# tests that run the real programs. ctest labels: `unit` and `e2e`.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(KEL_TEST_ROOT ${PROJECT_SOURCE_DIR}/tests)
+
+# The terminal model and the terminal layer's reset, shared by every binary.
+add_library(kel_test_support STATIC
+  ${KEL_TEST_ROOT}/support/terminal_model.cpp
+  ${KEL_TEST_ROOT}/support/cp932_text.cpp
+  ${KEL_TEST_ROOT}/support/terminal_state.cpp)
+target_link_libraries(kel_test_support PUBLIC kel_terminal)
+
+# kel_test_binary(NAME LABEL LIBRARY FOLDER [EXTRA_SOURCES...])
+function(kel_test_binary name label library folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${KEL_TEST_ROOT}/${folder}/*.cpp)
+  add_executable(${name} ${sources} ${ARGN})
+  target_link_libraries(${name} PRIVATE ${library} kel_test_support GTest::gtest GTest::gtest_main util)
+  target_compile_definitions(${name} PRIVATE
+    KEL_BINARY="$<TARGET_FILE:kel>" KEL_SOLVE_BINARY="$<TARGET_FILE:kel-solve>")
+  add_dependencies(${name} kel kel-solve)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label})
+endfunction()
+
+set(PUZZLE_STATE ${KEL_TEST_ROOT}/support/puzzle_state.cpp)
+set(LIBRARY_STATE ${PUZZLE_STATE} ${KEL_TEST_ROOT}/support/library_state.cpp)
+set(GAME_STATE ${LIBRARY_STATE} ${KEL_TEST_ROOT}/support/game_state.cpp)
+
+kel_test_binary(kel_terminal_tests unit kel_terminal terminal ${KEL_TEST_ROOT}/support/terminal_model_test.cpp)
+kel_test_binary(kel_puzzle_tests unit kel_puzzle puzzle ${PUZZLE_STATE})
+kel_test_binary(kel_library_tests unit kel_library library ${LIBRARY_STATE})
+kel_test_binary(kel_solver_tests unit kel_solver solver ${LIBRARY_STATE})
+kel_test_binary(kel_game_tests unit kel_game game ${GAME_STATE})
+kel_test_binary(kel_e2e_tests e2e kel_terminal e2e)

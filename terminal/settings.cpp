@@ -1,0 +1,7 @@
+#include "terminal/settings.h"
+
+namespace kel {
+
+Settings settings;
+
+}  // namespace kel

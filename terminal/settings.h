@@ -1,0 +1,23 @@
+// The switches of one run, set from the command line before anything is
+// drawn and read by the layers that they change.
+#pragma once
+
+#include <cstdint>
+
+namespace kel {
+
+struct Settings {
+    // Highlights in background colours; false ("/F"): in reverse video.
+    bool colour_backgrounds = true;
+    // After each move, wait a tenth of a second and drop the keys typed
+    // meanwhile, until the keyboard stays quiet; "/F" turns it off.
+    bool settle_wait = true;
+    // A reversal drawn as whole rows at once, without its pause ("/O").
+    bool block_redraw = false;
+    // Wait units per second; 0 until "/L" or the calibration sets it.
+    std::int32_t units_per_second = 0;
+};
+
+extern Settings settings;
+
+}  // namespace kel
