@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/timed_wait.h"
+#include "tests/support/input_wait.h"
 
 struct PtyLaunch {
     std::string binary;
@@ -218,7 +218,7 @@ inline std::string pty_stat_fields(const PtySession& s) {
 // timed wait.
 inline bool pty_sleeping(const PtySession& s) {
     std::string fields = pty_stat_fields(s);
-    return !fields.empty() && fields[0] == 'S' && !in_timed_wait(s.pid);
+    return !fields.empty() && fields[0] == 'S' && waits_for_input(s.pid);
 }
 
 // CPU seconds the running program has used so far, to the nanosecond

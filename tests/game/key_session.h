@@ -24,7 +24,7 @@
 #include "terminal/console_output.h"
 #include "terminal/keyboard.h"
 #include "tests/support/terminal_model.h"
-#include "tests/support/timed_wait.h"
+#include "tests/support/input_wait.h"
 
 using namespace kel;
 
@@ -97,7 +97,7 @@ inline bool wait_for_screen_and_key_wait(pid_t pid, long& sleeps, const std::fun
         char state;
         long now;
         if (!key_session_detail::child_status(pid, state, now) || state == 'Z') return false;
-        if (state == 'S' && !in_timed_wait(pid) && now > sleeps && shown()) {
+        if (state == 'S' && waits_for_input(pid) && now > sleeps && shown()) {
             sleeps = now;
             return true;
         }
