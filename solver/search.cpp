@@ -80,10 +80,12 @@ bool descend(Search& search, PackedRow row, unsigned gaps, int gap_total, int de
     const unsigned undo = last != 0 ? ~(1u << last) : ~0u;  // would only undo the last move
     moves &= undo;
     others &= undo;
+    // The closing moves first, then the others; in each round the longest
+    // reversal first, which finds a solution soonest in the last bound.
     for (int round = 0; round < 2; ++round) {
         while (moves != 0) {
-            const int k = __builtin_ctz(moves);
-            moves &= moves - 1;
+            const int k = 31 - __builtin_clz(moves);
+            moves &= ~(1u << k);
             const unsigned k_bit = 1u << k;
             const int next_total = gap_total + ((beside & k_bit) ? 0 : 1) - ((gaps & k_bit) ? 1 : 0);
             // Pairs 1..k-1 come back in reverse order; pair k is new.
