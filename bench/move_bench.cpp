@@ -10,7 +10,7 @@
 #include "puzzle/play_state.h"
 #include "terminal/console_output.h"
 #include "terminal/screen.h"
-#include "terminal/timing.h"
+#include "terminal/settings.h"
 
 using namespace kel;
 
@@ -29,15 +29,15 @@ void run_moves(benchmark::State& state, bool block) {
     settings.units_per_second = 0;        // the column form's pause waits nothing
     settings.block_redraw = block;
     set_start_row();
-    start_play("");
-    cursor = 0;
+    start_play(play, "", 0);
+    play.cursor = 0;
     std::string program_bytes;
     std::string terminal_bytes;
     capture_console_output(&program_bytes, &terminal_bytes);
     std::size_t program_total = 0;
     std::size_t terminal_total = 0;
     for (auto _ : state) {
-        forward_move(k);
+        show_step(forward_move(play, k));
         program_total += program_bytes.size();
         terminal_total += terminal_bytes.size();
         program_bytes.clear();
