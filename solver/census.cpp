@@ -310,7 +310,7 @@ Census run_census() {
 
     const std::ptrdiff_t workers = std::min<std::ptrdiff_t>(usable_processors(), MAX_WORKERS);
     LevelBarrier barrier(workers, CloseLevel{&sweep});
-    const Worker worker{&sweep, &barrier};
+    Worker worker{&sweep, &barrier};
     pthread_attr_t attributes;
     const bool small_stacks = ::pthread_attr_init(&attributes) == 0;
     if (small_stacks) ::pthread_attr_setstacksize(&attributes, WORKER_STACK);
@@ -318,7 +318,7 @@ Census run_census() {
     std::vector<bool> started(threads.size(), false);
     for (std::size_t t = 0; t < threads.size(); ++t)
         started[t] = ::pthread_create(&threads[t], small_stacks ? &attributes : nullptr, sweep_in_thread,
-                                      const_cast<Worker*>(&worker)) == 0;
+                                      &worker) == 0;
     if (small_stacks) ::pthread_attr_destroy(&attributes);
     // A worker that could not be started is left out of every level.
     for (std::size_t t = 0; t < threads.size(); ++t)
