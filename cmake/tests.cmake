@@ -27,7 +27,7 @@ endfunction()
 
 set(PUZZLE_STATE ${KEL_TEST_ROOT}/support/puzzle_state.cpp)
 set(LIBRARY_STATE ${PUZZLE_STATE} ${KEL_TEST_ROOT}/support/library_state.cpp)
-set(GAME_STATE ${LIBRARY_STATE} ${KEL_TEST_ROOT}/support/game_state.cpp)
+set(GAME_STATE ${LIBRARY_STATE} ${KEL_TEST_ROOT}/support/game_state.cpp ${KEL_TEST_ROOT}/support/key_script.cpp)
 
 kel_test_binary(kel_terminal_tests unit kel_terminal terminal ${KEL_TEST_ROOT}/support/terminal_model_test.cpp)
 kel_test_binary(kel_puzzle_tests unit kel_puzzle puzzle ${PUZZLE_STATE})

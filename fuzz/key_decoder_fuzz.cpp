@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "terminal/key_decoder.h"
@@ -19,8 +20,13 @@ void check(bool condition) {
 
 bool known_extended(std::uint16_t scan) {
     switch (scan) {
+        case 15:                                      // Shift-Tab
         case 59: case 60: case 61: case 62: case 63:  // F1-F5
-        case 71: case 72: case 73: case 75: case 77: case 79: case 80: case 81: case 82: case 83:
+        case 64: case 65: case 66: case 67: case 68:  // F6-F10
+        case 133: case 134:                           // F11, F12
+        case 71: case 72: case 73: case 75: case 76: case 77: case 79: case 80: case 81: case 82: case 83:
+            return true;
+        case 86: case 87: case 88: case 89: case 90: case 91: case 92: case 93:  // Shift-F3 to Shift-F10
             return true;
         default:
             return false;
@@ -41,6 +47,19 @@ void check_key(std::uint16_t key) {
     }
 }
 
+// A plain key sent in the coded forms ("ESC [ code u", with and without
+// modifiers, and "ESC [ 27 ; 1 ; code ~") is the key itself.
+void check_coded_forms(unsigned char code, bool shift_jis) {
+    if (code < 32 || code > 126) return;
+    KeyCodes plain, coded;
+    KeyDecoder a, b;
+    a.shift_jis = b.shift_jis = shift_jis;
+    decode_bytes(a, std::string_view(reinterpret_cast<const char*>(&code), 1), plain);
+    const std::string number = std::to_string(code);
+    decode_bytes(b, "\x1b[" + number + "u\x1b[" + number + ";1u\x1b[27;1;" + number + "~", coded);
+    check(coded == KeyCodes(3, plain.at(0)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoder pieces;
     KeyDecoder at_once;
     pieces.shift_jis = at_once.shift_jis = (data[0] & 1) != 0;
+    check_coded_forms(static_cast<unsigned char>(data[0] >> 1), pieces.shift_jis);
     KeyCodes keys_in_pieces, keys_at_once, keys_unpaused;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 

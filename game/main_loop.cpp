@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -124,7 +125,7 @@ void start_up(int argc, char** argv) {
     clear_screen();
     display_style = DisplayStyle::PLAIN;
     draw_mirror_banner();
-    parse_command_line(command_tail(argc, argv));
+    parse_command_line(command_tail(argc, argv, output_form()));
     if (settings.units_per_second == 0) calibrate_delay();
     else pause_second();
     if (load_library() != LoadResult::OK) raise_fatal(load_error_text());
@@ -165,7 +166,40 @@ void main_loop_cycle() {
 
 }  // namespace
 
+namespace {
+
+// A text for standard output or standard error, outside the screen: exit
+// code 0 when it was written, 1 when it could not be.
+int print_and_end(std::FILE* stream, std::string_view text, int exit_code) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    if (std::fflush(stream) != 0 || !written) return 1;
+    return exit_code;
+}
+
+// A terminal that cannot place the cursor shows nothing of the game but
+// its escape codes.
+bool terminal_unusable() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDOUT_FILENO) && term != nullptr && std::string_view(term) == "dumb";
+}
+
+bool no_colour_requested() {
+    const char* no_colour = std::getenv("NO_COLOR");
+    return no_colour != nullptr && no_colour[0] != '\0';
+}
+
+}  // namespace
+
 int run_game(int argc, char** argv) {
+    // Answered before the terminal or KEL.DAT is touched.
+    switch (command_request(argc, argv)) {
+        case CommandRequest::HELP: return print_and_end(stdout, usage_text(), 0);
+        case CommandRequest::VERSION: return print_and_end(stdout, version_text(), 0);
+        case CommandRequest::PLAY: break;
+    }
+    if (terminal_unusable())
+        return print_and_end(stderr, "kel: TERM=dumb cannot place the cursor; run kel in a terminal such as xterm\n", 1);
+    settings.without_colours = no_colour_requested();
     std::set_new_handler(out_of_memory);
     // A closed output must show up as a failed write, not end the program
     // before the library is saved.

@@ -5,7 +5,9 @@
 
 namespace kel {
 
-int run_game(int argc, char** argv);   // the program; never returns
+// The program. Returns only after --help, --version or a terminal it
+// cannot use; every other way out ends in end_program.
+int run_game(int argc, char** argv);
 void title_sequence();
 void draw_board_frame();
 void draw_exit_screen();              // the leave-taking on the cleared screen

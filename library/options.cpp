@@ -2,21 +2,85 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
+#include "terminal/charset.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
 
 namespace kel {
 
-std::string command_tail(int argc, char** argv) {
-    std::string tail;
+#ifndef KEL_VERSION
+#error "KEL_VERSION (the project's version) is set by the build"
+#endif
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "Usage: kel [/Ln] [/F] [/O]    play\n"
+    "       kel --help | -h        this text\n"
+    "       kel --version          the version\n"
+    "\n"
+    "A number puzzle: reverse the first k bars (k = 2 to 10) until the row reads\n"
+    "1 to 10, in as few moves as you can.\n"
+    "\n"
+    "Switches (capital or small letters; any other word is ignored):\n"
+    "  /Ln  n delay units per second instead of measuring them at start-up\n"
+    "  /F   highlights in reverse video; no settle wait after a move\n"
+    "  /O   draw a reversal as whole rows at once, without the pause\n"
+    "\n"
+    "Keys:\n"
+    "  main menu      Enter, or 2-9 and 0: play   Down: problem menu\n"
+    "                 N: type in a problem        Esc: save and leave\n"
+    "  problem menu   Up Down: move   Left Right: page   Enter: choose   Esc: back\n"
+    "  playing        2-9, 0: reverse the first 2 to 9 bars, 0 all ten\n"
+    "                 Left Right: cursor   Enter Up Down: reverse at the cursor\n"
+    "                 Space: take back   Tab: next move of the record\n"
+    "                 Esc: stop (Esc again to confirm)\n"
+    "  problem entry  ten digits, 0 to 9 each once, 0 at neither end; Enter\n"
+    "  name entry     up to 10 bytes; Enter\n"
+    "\n"
+    "KEL.DAT in the current directory holds the problems and records: read at\n"
+    "start-up, written when you leave through the main menu.\n"
+    "\n"
+    "Exit status: 0 after leaving; 1 after a fatal error (KEL.DAT unreadable or\n"
+    "not writable, TERM=dumb); 128+n after signal n, the library saved first.\n"
+    "NO_COLOR set and not empty: no colours.\n"
+    "\n"
+    "The manual: kel(6); the solver: kel-solve(6).\n";
+
+constexpr std::string_view VERSION = "kel " KEL_VERSION "\n";
+
+}  // namespace
+
+std::string command_tail(int argc, char** argv, OutputForm form) {
+    std::string joined;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-        if (tail.size() >= COMMAND_TAIL_CAPACITY) break;
+        if (i > 1) joined += ' ';
+        joined += argv[i];
+        // Past this no byte can count, whatever the conversion makes of it.
+        if (joined.size() >= 4 * COMMAND_TAIL_CAPACITY) break;
     }
-    if (tail.size() > COMMAND_TAIL_CAPACITY) tail.resize(COMMAND_TAIL_CAPACITY);
+    std::string tail = form == OutputForm::SHIFT_JIS ? joined : utf8_to_cp932(joined);
+    std::size_t end = 0;
+    while (end < tail.size()) {
+        const std::size_t length = char_length(tail, end);
+        if (end + length > COMMAND_TAIL_CAPACITY) break;
+        end += length;
+    }
+    tail.resize(end);
     return tail;
 }
+
+CommandRequest command_request(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return CommandRequest::HELP;
+        if (arg == "--version") return CommandRequest::VERSION;
+    }
+    return CommandRequest::PLAY;
+}
+
+std::string_view usage_text() { return USAGE; }
+std::string_view version_text() { return VERSION; }
 
 void parse_command_line(std::string_view tail) {
     settings.colour_backgrounds = true;

@@ -1,15 +1,27 @@
-// The command-line switches /L, /F and /O.
+// The command line: the switches /L, /F and /O, and the requests for the
+// usage and the version that are answered before the game starts.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "terminal/console_output.h"
+
 namespace kel {
 
 constexpr std::size_t COMMAND_TAIL_CAPACITY = 127;
 
-// The arguments joined with single spaces, at most 127 bytes.
-std::string command_tail(int argc, char** argv);
+// The arguments joined with single spaces, converted to CP932 from the
+// terminal's form (UTF-8; Shift-JIS is taken as it is), at most 127 bytes
+// and never ending in half a character. What has no CP932 form becomes "?".
+std::string command_tail(int argc, char** argv, OutputForm form);
 void parse_command_line(std::string_view tail);
+
+// "--help" or "-h", and "--version", as whole arguments anywhere on the
+// command line (the first one counts); every other word goes to the game.
+enum class CommandRequest { PLAY, HELP, VERSION };
+CommandRequest command_request(int argc, char** argv);
+std::string_view usage_text();    // ASCII, lines within 80 columns
+std::string_view version_text();  // "kel " and the version, one line
 
 }  // namespace kel

@@ -1,7 +1,6 @@
 #include "solver/library_report.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "library/data_file.h"
 #include "solver/arrangement.h"
 #include "solver/search.h"
+#include "terminal/charset.h"
 #include "terminal/screen.h"
 
 namespace kel {
@@ -42,35 +42,12 @@ bool check_readable(std::string_view path, LibraryLoad& load) {
     return true;
 }
 
-// The converter for the holders, opened once for the whole report; none
-// when the terminal takes Shift-JIS or the converter is missing.
-const iconv_t NO_CONVERTER = reinterpret_cast<iconv_t>(-1);
-
 // A holder as the terminal should get it: control bytes (possible only in a
 // hand-edited file) become "?", and so does whatever has no UTF-8 form.
-// escaped_text stands in when the converter is missing.
-std::string holder_text(std::string_view holder, OutputForm form, iconv_t cd) {
+std::string holder_text(std::string_view holder, OutputForm form) {
     std::string safe = printable_text(holder);
     if (safe.size() < NAME_WIDTH) safe.resize(NAME_WIDTH, ' ');  // keeps the mark in its column
-    if (form == OutputForm::SHIFT_JIS) return safe;
-    if (cd == NO_CONVERTER) return escaped_text(holder);
-    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start for each holder
-    std::string text;
-    char* in = safe.data();
-    std::size_t in_left = safe.size();
-    while (in_left > 0) {
-        char buffer[64];
-        char* out = buffer;
-        std::size_t out_left = sizeof buffer;
-        const std::size_t done = ::iconv(cd, &in, &in_left, &out, &out_left);
-        text.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            text += '?';  // a byte that is no CP932 character
-            ++in;
-            --in_left;
-        }
-    }
-    return text;
+    return form == OutputForm::SHIFT_JIS ? safe : cp932_to_utf8(safe);
 }
 
 std::string trimmed(std::string line) {
@@ -100,7 +77,6 @@ LibraryLoad load_library_file(std::optional<std::string_view> file) {
 
 std::string library_report(const ProblemLibrary& lib, OutputForm form) {
     std::string report = " No. Record Fewest  Holder\n";
-    const iconv_t cd = form == OutputForm::SHIFT_JIS ? NO_CONVERTER : ::iconv_open("UTF-8", "CP932");
     int records = 0, optimal = 0, impossible = 0;
     for (int n = 1; n <= lib.problem_count; ++n) {
         const Problem& problem = lib.problems[n];
@@ -127,9 +103,8 @@ std::string library_report(const ProblemLibrary& lib, OutputForm form) {
         char fewest_column[16];
         std::snprintf(fewest_column, sizeof fewest_column, "%7d  ", fewest);
         report += trimmed(formatted("%4d%7s", n, record,
-                                    fewest_column + holder_text(problem.holder, form, cd) + " " + mark));
+                                    fewest_column + holder_text(problem.holder, form) + " " + mark));
     }
-    if (cd != NO_CONVERTER) ::iconv_close(cd);
     report += std::to_string(optimal) + " of " + std::to_string(records) + " records are optimal (*)";
     if (impossible > 0) report += ", " + std::to_string(impossible) + " below the fewest possible (!)";
     return report + "\n";

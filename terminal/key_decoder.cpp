@@ -10,86 +10,163 @@ namespace kel {
 namespace {
 
 constexpr std::uint16_t ESC = 27;
+constexpr std::uint16_t SCAN_SHIFT_TAB = 15;
 constexpr std::uint16_t SCAN_F1 = 59;
+constexpr std::uint16_t SCAN_F6 = 64;
 constexpr std::uint16_t SCAN_HOME = 71;
 constexpr std::uint16_t SCAN_UP = 72;
 constexpr std::uint16_t SCAN_PAGE_UP = 73;
 constexpr std::uint16_t SCAN_LEFT = 75;
+constexpr std::uint16_t SCAN_CENTRE = 76;  // keypad 5 without Num Lock
 constexpr std::uint16_t SCAN_RIGHT = 77;
 constexpr std::uint16_t SCAN_END = 79;
 constexpr std::uint16_t SCAN_DOWN = 80;
 constexpr std::uint16_t SCAN_PAGE_DOWN = 81;
 constexpr std::uint16_t SCAN_INSERT = 82;
 constexpr std::uint16_t SCAN_DELETE = 83;
+constexpr std::uint16_t SCAN_SHIFT_F3 = 86;
+constexpr std::uint16_t SCAN_F11 = 133;
+constexpr std::uint16_t SCAN_F12 = 134;
 
-void give_scan(KeyCodes& keys, std::uint16_t scan) {
-    keys.push_back(static_cast<std::uint16_t>(EXTENDED_KEY + scan));
-}
+constexpr std::uint16_t extended(std::uint16_t scan) { return static_cast<std::uint16_t>(EXTENDED_KEY + scan); }
 
-// The key of a final byte that names it by letter (arrows, Home, End and,
-// after SS3 or with modifiers, F1 to F4); 0 for any other letter.
-std::uint16_t letter_scan(unsigned char final) {
+// The key of a final byte that names it by letter (arrows, Home, End,
+// keypad 5, Shift-Tab and, after SS3 or with modifiers, F1 to F4); 0 for
+// any other letter.
+std::uint16_t letter_key(unsigned char final) {
     switch (final) {
-        case 'A': return SCAN_UP;
-        case 'B': return SCAN_DOWN;
-        case 'C': return SCAN_RIGHT;
-        case 'D': return SCAN_LEFT;
-        case 'H': return SCAN_HOME;
-        case 'F': return SCAN_END;
-        case 'P': case 'Q': case 'R': case 'S': return static_cast<std::uint16_t>(SCAN_F1 + (final - 'P'));
+        case 'A': return extended(SCAN_UP);
+        case 'B': return extended(SCAN_DOWN);
+        case 'C': return extended(SCAN_RIGHT);
+        case 'D': return extended(SCAN_LEFT);
+        case 'H': return extended(SCAN_HOME);
+        case 'F': return extended(SCAN_END);
+        case 'E': case 'G': return extended(SCAN_CENTRE);
+        case 'Z': return extended(SCAN_SHIFT_TAB);
+        case 'P': case 'Q': case 'R': case 'S': return extended(static_cast<std::uint16_t>(SCAN_F1 + (final - 'P')));
         default: return 0;
     }
 }
 
-// The key of "ESC [ n ~"; 0 for an unknown n.
-std::uint16_t tilde_scan(int n) {
+// The key of "ESC [ n ~"; 0 for an unknown n. F13 to F20 (25..34, with
+// gaps) are the Shift-F3 to Shift-F10 of terminals that number them so.
+std::uint16_t tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return SCAN_HOME;
-        case 2: return SCAN_INSERT;
-        case 3: return SCAN_DELETE;
-        case 4: case 8: return SCAN_END;
-        case 5: return SCAN_PAGE_UP;
-        case 6: return SCAN_PAGE_DOWN;
-        case 11: case 12: case 13: case 14: case 15: return static_cast<std::uint16_t>(SCAN_F1 + (n - 11));
+        case 1: case 7: return extended(SCAN_HOME);
+        case 2: return extended(SCAN_INSERT);
+        case 3: return extended(SCAN_DELETE);
+        case 4: case 8: return extended(SCAN_END);
+        case 5: return extended(SCAN_PAGE_UP);
+        case 6: return extended(SCAN_PAGE_DOWN);
+        case 11: case 12: case 13: case 14: case 15: return extended(static_cast<std::uint16_t>(SCAN_F1 + (n - 11)));
+        case 17: case 18: case 19: case 20: case 21: return extended(static_cast<std::uint16_t>(SCAN_F6 + (n - 17)));
+        case 23: return extended(SCAN_F11);
+        case 24: return extended(SCAN_F12);
+        case 25: case 26: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + (n - 25)));
+        case 28: case 29: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + 2 + (n - 28)));
+        case 31: case 32: case 33: case 34: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + 4 + (n - 31)));
         default: return 0;
     }
 }
 
-// Parameters of the forms "", "n" and "n;m" (m: the modifier keys, which
-// do not change the key). `first` is -1 when absent.
-bool read_parameters(const std::string& params, int& first) {
-    first = -1;
-    int fields = 1;
-    int value = -1;
+// The keypad in application mode, "ESC O" and a letter: the digits, Enter
+// and the other keys of the keypad as the keys they are printed with.
+std::uint16_t keypad_key(unsigned char final) {
+    if (final >= 'p' && final <= 'y') return static_cast<std::uint16_t>('0' + (final - 'p'));
+    switch (final) {
+        case 'M': return KEY_ENTER;
+        case 'I': return KEY_TAB;
+        case 'j': return '*';
+        case 'k': return '+';
+        case 'l': return ',';
+        case 'm': return '-';
+        case 'n': return '.';
+        case 'o': return '/';
+        case 'X': return '=';
+        default: return 0;
+    }
+}
+
+// Up to three numeric fields separated by ";" ("", "n", "n;m", "n;m;c");
+// an empty field is -1. Anything else is not a key's sequence.
+struct Parameters {
+    int field[3] = {-1, -1, -1};
+    int count = 1;
+};
+
+bool read_parameters(const std::string& params, Parameters& p) {
     for (char c : params) {
+        int& value = p.field[p.count - 1];
         if (c == ';') {
-            if (++fields > 2) return false;
-            if (fields == 2) first = value;
-            value = -1;
+            if (++p.count > 3) return false;
         } else if (c >= '0' && c <= '9') {
             // Numbers past any key's stay large instead of overflowing.
-            value = (value < 0 ? 0 : value > 9999 ? 99999 : value * 10) + (c - '0');
+            value = (value < 0 ? 0 : value > 999999 ? 9999999 : value * 10) + (c - '0');
         } else {
             return false;
         }
     }
-    if (fields == 1) first = value;
     return true;
 }
 
-std::uint16_t csi_scan(const KeyDecoder& d, unsigned char final) {
-    int first = -1;
-    if (d.overlong || !read_parameters(d.sequence, first)) return 0;
-    if (final == '~') return tilde_scan(first);
-    // A letter key carries no number of its own, or 1 before the modifier.
-    if (first != -1 && first != 1) return 0;
-    return letter_scan(final);
+// Modifier keys as the terminals number them: 1 + Shift 1, Alt 2, Ctrl 4.
+bool with_shift(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 1) != 0; }
+bool with_ctrl(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 4) != 0; }
+
+std::uint16_t character_key(std::uint32_t code_point);
+
+// An ordinary key sent as its code with the modifiers, "ESC [ code u" or
+// "ESC [ 27 ; modifiers ; code ~": the key a terminal without those modes
+// would have sent. Ctrl with a letter gives its control code; the
+// modifiers change nothing else. Keypad keys in the private-use codes
+// count as their plain keys; other such codes are no key.
+std::uint16_t coded_key(int code, int modifiers) {
+    constexpr int KEYPAD_0 = 57399;
+    constexpr int KEYPAD_ENTER = 57414;
+    if (code <= 0) return 0;
+    if (code == 127 || code == 8) return KEY_BS;
+    if (code == KEY_TAB && with_shift(modifiers)) return extended(SCAN_SHIFT_TAB);
+    if (code < 32) return static_cast<std::uint16_t>(code);
+    if (code < 127) {
+        const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+        if (with_ctrl(modifiers) && (letter || (code >= '@' && code <= '_'))) return static_cast<std::uint16_t>(code & 0x1F);
+        if (with_shift(modifiers) && code >= 'a' && code <= 'z') return static_cast<std::uint16_t>(code - 'a' + 'A');
+        return static_cast<std::uint16_t>(code);
+    }
+    if (code >= KEYPAD_0 && code <= KEYPAD_0 + 9) return static_cast<std::uint16_t>('0' + (code - KEYPAD_0));
+    switch (code) {
+        case KEYPAD_ENTER: return KEY_ENTER;
+        case KEYPAD_0 + 10: return '.';
+        case KEYPAD_0 + 11: return '/';
+        case KEYPAD_0 + 12: return '*';
+        case KEYPAD_0 + 13: return '-';
+        case KEYPAD_0 + 14: return '+';
+        case KEYPAD_0 + 16: return '=';
+        case KEYPAD_0 + 17: return ',';
+        default: break;
+    }
+    if (code < 0xA0 || (code >= 0xE000 && code <= 0xF8FF) || code > 0x10FFFF) return 0;
+    return character_key(static_cast<std::uint32_t>(code));
 }
 
-std::uint16_t ss3_scan(const KeyDecoder& d, unsigned char final) {
+std::uint16_t csi_key(const KeyDecoder& d, unsigned char final) {
+    Parameters p;
+    if (d.overlong || !read_parameters(d.sequence, p)) return 0;
+    if (final == 'u' && p.count <= 2) return coded_key(p.field[0], p.field[1]);
+    if (final == '~' && p.count == 3) return p.field[0] == 27 ? coded_key(p.field[2], p.field[1]) : 0;
+    if (p.count == 3) return 0;
+    if (final == '~') return tilde_key(p.field[0]);
+    // A letter key carries no number of its own, or 1 before the modifier.
+    if (p.field[0] != -1 && p.field[0] != 1) return 0;
+    return letter_key(final);
+}
+
+std::uint16_t ss3_key(const KeyDecoder& d, unsigned char final) {
     for (char c : d.sequence)
         if (c < '0' || c > '9') return 0;
-    return d.overlong ? 0 : letter_scan(final);
+    if (d.overlong) return 0;
+    std::uint16_t keypad = keypad_key(final);
+    return keypad ? keypad : letter_key(final);
 }
 
 // The CP932 code of one UTF-8 character (a single byte, or lead * 256 +
@@ -111,6 +188,24 @@ std::uint16_t cp932_code(const std::string& utf8) {
         case 2: return static_cast<std::uint16_t>(first * 256 + static_cast<unsigned char>(out_bytes[1]));
         default: return 0;
     }
+}
+
+// A character named by its code point, as typed: its CP932 code, or 0.
+std::uint16_t character_key(std::uint32_t cp) {
+    std::string utf8;
+    if (cp < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) return 0;  // surrogate
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xF0 | (cp >> 18));
+        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    return cp932_code(utf8);
 }
 
 bool utf8_acceptable(const std::string& bytes) {
@@ -196,8 +291,8 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
             } else if (b >= 0x20 && b <= 0x3F) {
                 keep_parameter(d, b);
             } else if (b >= 0x40 && b <= 0x7E) {
-                std::uint16_t scan = csi_scan(d, b);
-                if (scan) give_scan(keys, scan);
+                std::uint16_t key = csi_key(d, b);
+                if (key) keys.push_back(key);
                 to_text(d);
             } else {
                 break_sequence(d, b, keys);
@@ -205,7 +300,7 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
             break;
         case DecodeState::CSI_BRACKET:
             // The Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
-            if (b >= 'A' && b <= 'E') give_scan(keys, static_cast<std::uint16_t>(SCAN_F1 + (b - 'A')));
+            if (b >= 'A' && b <= 'E') keys.push_back(extended(static_cast<std::uint16_t>(SCAN_F1 + (b - 'A'))));
             if (b >= 0x40 && b <= 0x7E) to_text(d);
             else break_sequence(d, b, keys);
             break;
@@ -213,8 +308,8 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
             if (b >= 0x20 && b <= 0x3F) {
                 keep_parameter(d, b);
             } else if (b >= 0x40 && b <= 0x7E) {
-                std::uint16_t scan = ss3_scan(d, b);
-                if (scan) give_scan(keys, scan);
+                std::uint16_t key = ss3_key(d, b);
+                if (key) keys.push_back(key);
                 to_text(d);
             } else {
                 break_sequence(d, b, keys);

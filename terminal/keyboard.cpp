@@ -19,6 +19,7 @@ namespace {
 KeyCode pushed_back = 0;
 std::string typed_ahead;
 bool newline_suppressed = false;
+const TestKeySource* test_key_source = nullptr;
 
 constexpr KeyCode CTRL_A = 1;
 constexpr KeyCode CTRL_D = 4;
@@ -55,7 +56,7 @@ bool poll_key() {
         typed_ahead.erase(0, c.length);
         return true;
     }
-    last_key = console_take_key();
+    last_key = test_key_source ? test_key_source->take() : console_take_key();
     return last_key != 0;
 }
 
@@ -63,6 +64,10 @@ KeyCode read_key() {
     // Sleeps in the kernel between polls; a stop (end of input, a signal)
     // goes to the stop handler instead of being waited on for ever.
     while (!poll_key()) {
+        if (test_key_source) {
+            test_key_source->wait();
+            continue;
+        }
         if (pending_stop() != StopReason::NONE) handle_pending_stop();
         console_wait_for_input();
     }
@@ -287,6 +292,8 @@ std::string read_line(int width) {
 }
 
 void suppress_next_newline() { newline_suppressed = true; }
+
+void set_key_source_for_test(const TestKeySource* source) { test_key_source = source; }
 
 void reset_keyboard() {
     last_key = 0;

@@ -28,4 +28,14 @@ void suppress_next_newline();
 // Tests: empties the push-back slot, the queue and the newline request.
 void reset_keyboard();
 
+// Test seam: keys from a script instead of the console. `take` gives a key
+// the script has handed over (0: none is waiting); `wait` stands where the
+// program would sleep until a key comes, and hands over the next keys.
+// nullptr gives the console back.
+struct TestKeySource {
+    KeyCode (*take)();
+    void (*wait)();
+};
+void set_key_source_for_test(const TestKeySource* source);
+
 }  // namespace kel

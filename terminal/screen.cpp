@@ -1,5 +1,6 @@
 #include "terminal/screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -14,11 +15,36 @@ namespace {
 
 constexpr std::string_view RESET = "\x1b[0m";
 
+// An attribute sequence "\e[a;b;...m" without its colours (30-37, 40-47);
+// nothing when no attribute is left.
+std::string colourless(std::string_view attribute) {
+    std::string kept;
+    std::string_view params = attribute.substr(2, attribute.size() - 3);
+    while (!params.empty()) {
+        const std::size_t end = std::min(params.find(';'), params.size());
+        const std::string_view p = params.substr(0, end);
+        const bool colour = p.size() == 2 && (p[0] == '3' || p[0] == '4') && p[1] >= '0' && p[1] <= '7';
+        if (!colour) {
+            if (!kept.empty()) kept += ';';
+            kept += p;
+        }
+        params.remove_prefix(std::min(end + 1, params.size()));
+    }
+    return kept.empty() ? std::string() : "\x1b[" + kept + "m";
+}
+
+// The attribute sequence as it is written: without its colours under
+// NO_COLOR.
+std::string attribute_form(std::string_view attribute) {
+    return settings.without_colours ? colourless(attribute) : std::string(attribute);
+}
+
+void put_attribute(std::string_view attribute) { console_write(attribute_form(attribute)); }
+
 // One write: the attribute sequence, the text, the reset.
 void put_coloured(std::string_view attribute, std::string_view text) {
-    std::string bytes;
-    bytes.reserve(attribute.size() + text.size() + RESET.size());
-    bytes.append(attribute);
+    std::string bytes = attribute_form(attribute);
+    bytes.reserve(bytes.size() + text.size() + RESET.size());
     bytes.append(text);
     bytes.append(RESET);
     console_write(bytes);
@@ -33,7 +59,7 @@ void append_number2(std::string& out, int n) {
 
 // Background forms: a background colour, or reverse video under "/F".
 std::string_view on_form(std::string_view background, std::string_view reversed) {
-    return settings.colour_backgrounds ? background : reversed;
+    return settings.colour_backgrounds && !settings.without_colours ? background : reversed;
 }
 
 std::string_view bright_on_red() { return on_form("\x1b[1;41m", "\x1b[1;31;7m"); }
@@ -242,19 +268,19 @@ void locate(int row, int column) {
 void clear_screen() { console_write("\x1b[2J"); }
 void attr_reset() { console_write(RESET); }
 
-void set_magenta() { console_write("\x1b[35m"); }
-void set_green() { console_write("\x1b[32m"); }
-void set_yellow() { console_write("\x1b[33m"); }
-void set_bright_white() { console_write("\x1b[1;37m"); }
-void set_bright_red() { console_write("\x1b[1;31m"); }
-void set_bright_blue() { console_write("\x1b[1;34m"); }
-void set_bright_magenta() { console_write("\x1b[1;35m"); }
-void set_bright_green() { console_write("\x1b[1;32m"); }
-void set_bright_yellow() { console_write("\x1b[1;33m"); }
-void set_bright_cyan() { console_write("\x1b[1;36m"); }
-void set_bright_on_red() { console_write(bright_on_red()); }
-void set_bright_on_blue() { console_write(bright_on_blue()); }
-void set_bright_on_yellow() { console_write(bright_on_yellow()); }
+void set_magenta() { put_attribute("\x1b[35m"); }
+void set_green() { put_attribute("\x1b[32m"); }
+void set_yellow() { put_attribute("\x1b[33m"); }
+void set_bright_white() { put_attribute("\x1b[1;37m"); }
+void set_bright_red() { put_attribute("\x1b[1;31m"); }
+void set_bright_blue() { put_attribute("\x1b[1;34m"); }
+void set_bright_magenta() { put_attribute("\x1b[1;35m"); }
+void set_bright_green() { put_attribute("\x1b[1;32m"); }
+void set_bright_yellow() { put_attribute("\x1b[1;33m"); }
+void set_bright_cyan() { put_attribute("\x1b[1;36m"); }
+void set_bright_on_red() { put_attribute(bright_on_red()); }
+void set_bright_on_blue() { put_attribute(bright_on_blue()); }
+void set_bright_on_yellow() { put_attribute(bright_on_yellow()); }
 
 void put_magenta(std::string_view text) { put_coloured("\x1b[35m", text); }
 void put_green(std::string_view text) { put_coloured("\x1b[32m", text); }

@@ -16,6 +16,9 @@ struct Settings {
     bool block_redraw = false;
     // Wait units per second; 0 until "/L" or the calibration sets it.
     std::int32_t units_per_second = 0;
+    // No colours at all (NO_COLOR in the environment): attribute sequences
+    // keep only bold and reverse video, highlights take the reverse form.
+    bool without_colours = false;
 };
 
 extern Settings settings;

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -219,6 +220,45 @@ inline std::string pty_stat_fields(const PtySession& s) {
 inline bool pty_sleeping(const PtySession& s) {
     std::string fields = pty_stat_fields(s);
     return !fields.empty() && fields[0] == 'S' && waits_for_input(s.pid);
+}
+
+// The program's count of voluntary sleeps so far (from /proc/PID/status),
+// -1 once it is gone or a zombie.
+inline long pty_sleep_count(const PtySession& s) {
+    std::string path = "/proc/" + std::to_string(s.pid) + "/status";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    char state = '?';
+    long sleeps = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "State:", 6) == 0) std::sscanf(line + 6, " %c", &state);
+        else if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0) std::sscanf(line + 24, "%ld", &sleeps);
+    }
+    std::fclose(f);
+    return state == 'Z' ? -1 : sleeps;
+}
+
+// Waits until the program shows what a test expects and has gone back to
+// sleep in its key wait since the last time (`sleeps`), so the next keys
+// are typed neither too early (lost to a drain, or read with an Esc) nor
+// too late. `read_screen` takes in the output so far; `shown` tells whether
+// the screen reads as expected. False when the program ended or `seconds`
+// went by.
+inline bool pty_wait_for_key_wait(const PtySession& s, long& sleeps, const std::function<void()>& read_screen,
+                                  const std::function<bool()>& shown, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        read_screen();
+        long now = pty_sleep_count(s);
+        if (now < 0) return false;
+        if (pty_sleeping(s) && now > sleeps && shown()) {
+            sleeps = now;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        usleep(200);
+    }
 }
 
 // CPU seconds the running program has used so far, to the nanosecond

@@ -21,8 +21,7 @@ protected:
     ScreenCapture capture;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothWidths, MainScreen,
-                         ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
+INSTANTIATE_TEST_SUITE_P(BothWidths, MainScreen, both_widths(), width_case_name);
 
 TEST_P(MainScreen, BoardFrameStandsAtItsColumns) {
     draw_board_frame();

@@ -9,8 +9,8 @@
 #include "terminal/keyboard.h"
 #include "terminal/texts.h"
 #include "terminal/console_input.h"
-#include "tests/game/key_session.h"
 #include "tests/library/library_fixture.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -115,17 +115,17 @@ TEST_F(Menus, EscAfterMovingKeepsThePageReachedButNotTheChoice) {
     page_top = 16;
     load_current_problem();
     // The third "key" is two downs typed at once: the second is dropped.
-    KeySession k = run_key_session(problem_menu, {KEY_RIGHT_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES + KEY_DOWN_BYTES,
-                                                  KEY_ESC_BYTES});
-    ASSERT_TRUE(k.finished);
-    EXPECT_EQ(k.current_problem, 16);
-    EXPECT_EQ(k.page_top, 9);
-    EXPECT_EQ(k.menu_cursor_problem, 7);
+    const ScriptedRun run = run_with_keys(problem_menu, {KEY_RIGHT_BYTES, KEY_DOWN_BYTES,
+                                                         KEY_DOWN_BYTES + KEY_DOWN_BYTES, KEY_ESC_BYTES});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(library.current_problem, 16);
+    EXPECT_EQ(page_top, 9);
+    EXPECT_EQ(menu_cursor_problem, 7);
     for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
-        TerminalModel w = session_screen(k, width);
+        TerminalModel w = run_screen(run, width);
         EXPECT_TRUE(model_reads(w, 8, 5, "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 ", BRIGHT_MAGENTA));
     }
-    TerminalModel s = session_screen(k);
+    TerminalModel s = run_screen(run);
     EXPECT_TRUE(model_reads(s, 15, 56, "  ９  ", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 16, 56, "  ８  ", BRIGHT_WHITE));
     EXPECT_TRUE(model_reads(s, 17, 56, "  ７  ", BRIGHT_WHITE));  // the cursor's row, plain again
@@ -143,18 +143,18 @@ TEST_F(Menus, TheProblemChosenInTheMenuIsPlayedFromTheMainMenu) {
         main_menu();
         read_key();  // the key main_menu handed back
     };
-    KeySession k = run_key_session(menu_then_first_key,
-                                   {KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_UP_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES,
-                                    KEY_ENTER_BYTES, "1", "x", "0"});
-    ASSERT_TRUE(k.finished);
-    EXPECT_EQ(k.current_problem, 14);
-    EXPECT_EQ(k.row, "1023456789");
-    EXPECT_EQ(k.last_key, '0');
+    const ScriptedRun run = run_with_keys(menu_then_first_key,
+                                          {KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_UP_BYTES, KEY_DOWN_BYTES,
+                                           KEY_DOWN_BYTES, KEY_ENTER_BYTES, "1", "x", "0"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(library.current_problem, 14);
+    EXPECT_EQ(play_row_digits(), "1023456789");
+    EXPECT_EQ(last_key, '0');
     for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
-        TerminalModel w = session_screen(k, width);
+        TerminalModel w = run_screen(run, width);
         EXPECT_TRUE(model_reads(w, 8, 5, "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  ", BRIGHT_CYAN));
     }
-    TerminalModel s = session_screen(k);
+    TerminalModel s = run_screen(run);
     EXPECT_TRUE(model_reads(s, 13, 56, " １４ | ４ |1023456789"));
     EXPECT_TRUE(model_reads(s, 13, 68, "1023456789", BRIGHT_YELLOW));
     EXPECT_TRUE(model_reads(s, 17, 56, " １４ ", BRIGHT_WHITE));

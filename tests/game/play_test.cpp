@@ -11,7 +11,7 @@
 #include "puzzle/play_state.h"
 #include "terminal/console_input.h"
 #include "terminal/keyboard.h"
-#include "tests/game/key_session.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -22,43 +22,6 @@ constexpr const char* RIGHT = "\x1b[C";
 constexpr const char* LEFT = "\x1b[D";
 constexpr const char* UP = "\x1b[A";
 constexpr const char* DOWN = "\x1b[B";
-
-// A play in a forked child (run_in_child): an Esc is thus never read
-// together with the key that answers it, and no key is lost to a move's
-// drain.
-struct PlayOutcome {
-    bool finished = false;  // every key typed and play_problem returned
-    std::string written;
-    bool quit = false;
-    int solved = -1;      // the row solved when play ended: 1, else 0
-    int moves = -1;
-    std::string history;
-};
-
-PlayOutcome run_play_session(const std::vector<KeyStep>& steps) {
-    const ChildRun run = run_in_child(play_problem, [] {
-        char state[64];
-        std::snprintf(state, sizeof state, "%d %d %d ", quit_requested ? 1 : 0, is_solved(play.row) ? 1 : 0,
-                      play.move_count);
-        return state + play.history;
-    }, steps);
-    PlayOutcome outcome;
-    outcome.finished = run.finished;
-    outcome.written = run.written;
-    int quit = 0, consumed = 0;
-    if (std::sscanf(run.report.c_str(), "%d %d %d %n", &quit, &outcome.solved, &outcome.moves, &consumed) == 3) {
-        outcome.quit = quit != 0;
-        outcome.history = run.report.substr(static_cast<std::size_t>(consumed));
-    }
-    return outcome;
-}
-
-TerminalModel outcome_screen(const PlayOutcome& outcome, AmbiguousWidth width) {
-    TerminalModel s;
-    s.ambiguous = width;
-    model_feed(s, outcome.written);
-    return s;
-}
 
 class PlayTest : public ::testing::Test {
 protected:
@@ -182,10 +145,10 @@ TEST_F(PlayTest, TakeBacksBeforeTheSolvingMove) {
          {std::vector<std::string>{"7", "\r", "5"}, std::vector<std::string>{"7", "3", " ", " ", "5"}}) {
         SCOPED_TRACE(keys.size());
         set_problem("5432167890");
-        const KeySession k = run_key_session(play_problem, keys);
-        ASSERT_TRUE(k.finished);
-        EXPECT_EQ(k.row, "1234567890");
-        const TerminalModel s = session_screen(k);
+        const ScriptedRun run = run_with_keys(play_problem, keys);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(play_row_digits(), "1234567890");
+        const TerminalModel s = run_screen(run);
         EXPECT_TRUE(model_reads(s, 24, 16, " １ ", BRIGHT_WHITE));
         EXPECT_TRUE(model_reads(s, 24, 27, "5 ")) << "one move in the history";
     }
@@ -193,10 +156,7 @@ TEST_F(PlayTest, TakeBacksBeforeTheSolvingMove) {
 
 class PlayScreen : public PlayTest, public ::testing::WithParamInterface<AmbiguousWidth> {};
 
-INSTANTIATE_TEST_SUITE_P(BothWidths, PlayScreen, ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE),
-                         [](const auto& info) {
-                             return std::string(info.param == AmbiguousWidth::WIDE ? "Wide" : "Narrow");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothWidths, PlayScreen, both_widths(), width_case_name);
 
 TEST_P(PlayScreen, PromptAndBannerOfAPlay) {
     set_problem("5432167890");
@@ -214,16 +174,19 @@ TEST_P(PlayScreen, PromptAndBannerOfAPlay) {
     EXPECT_EQ(model_attr(s, 2, 6), BRIGHT_GREEN);
 }
 
+// Plays whose keys are handed over step by step (run_with_keys): an Esc is
+// thus never read together with the key that answers it, and no key is lost
+// to a move's drain.
 const char* const QUIT_QUESTION = "★とちゅうでやめますか？         [ESC]...やめる    [ENTER]...続ける       ";
 
 TEST_P(PlayScreen, EscThenEscStops) {
     set_problem("6482019375");
-    const PlayOutcome run = run_play_session({{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
+    const ScriptedRun run = run_with_keys(play_problem, {{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
     ASSERT_TRUE(run.finished);
-    EXPECT_TRUE(run.quit);
-    EXPECT_EQ(run.solved, 0);
-    EXPECT_EQ(run.moves, 1);
-    const TerminalModel s = outcome_screen(run, GetParam());
+    EXPECT_TRUE(quit_requested);
+    EXPECT_FALSE(is_solved(play.row));
+    EXPECT_EQ(play.move_count, 1);
+    const TerminalModel s = run_screen(run, GetParam());
     EXPECT_TRUE(model_reads(s, 24, 5, std::string(69, ' '))) << "the question cleared";
     EXPECT_TRUE(model_reads(s, 10, 31, "７", ON_YELLOW)) << "left for the main loop to un-highlight";
 }
@@ -234,16 +197,16 @@ TEST_P(PlayScreen, EscThenAnotherKeyGoesOn) {
     for (const char* answer : {"\r", "5"}) {
         SCOPED_TRACE(answer);
         set_problem("5432167890", "", 3);
-        const PlayOutcome run = run_play_session({{"7", 0, 0, ""},
-                                                  {"\x1b", 24, 5, QUIT_QUESTION},
-                                                  {answer, 24, 5, "  リバース"},
-                                                  {"7", 0, 0, ""},
-                                                  {"5", 0, 0, ""}});
+        const ScriptedRun run = run_with_keys(play_problem, {{"7", 0, 0, ""},
+                                                             {"\x1b", 24, 5, QUIT_QUESTION},
+                                                             {answer, 24, 5, "  リバース"},
+                                                             {"7", 0, 0, ""},
+                                                             {"5", 0, 0, ""}});
         ASSERT_TRUE(run.finished);
-        EXPECT_FALSE(run.quit);
-        EXPECT_EQ(run.solved, 1);
-        EXPECT_EQ(run.history, "5");
-        const TerminalModel s = outcome_screen(run, GetParam());
+        EXPECT_FALSE(quit_requested);
+        EXPECT_TRUE(is_solved(play.row));
+        EXPECT_EQ(play.history, "5");
+        const TerminalModel s = run_screen(run, GetParam());
         EXPECT_TRUE(model_reads(s, 24, 58, "ave.", MAGENTA));
         EXPECT_TRUE(model_reads(s, 24, 44, "]   ", BRIGHT_GREEN));
     }

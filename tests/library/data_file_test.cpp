@@ -1,6 +1,5 @@
 #include "library/data_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -285,39 +284,6 @@ TEST_F(DataFile, WhatCannotBeReadAsAFileIsRefused) {
     fs::remove("KEL.DAT");
 
     EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR);
-}
-
-// The program itself: a data file it cannot read ends the start with the
-// message, CR LF and the bell, and exit code 1.
-TEST_F(DataFile, TheGameStopsOnADataFileItCannotRead) {
-    fs::create_directory("KEL.DAT");
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        setenv("LC_ALL", "C", 1);  // output as UTF-8
-        execl(KEL_BINARY, "kel", "/L1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string written;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string message = "オープンされていないファイルをアクセスしました。\r\n\a";
-    ASSERT_GE(written.size(), message.size());
-    EXPECT_EQ(written.substr(written.size() - message.size()), message);
-    EXPECT_TRUE(fs::is_directory("KEL.DAT"));
 }
 
 TEST_F(DataFile, AnUnreadableFileIsRefused) {

@@ -71,16 +71,81 @@ TEST(Options, CommandLineTable) {
     }
 }
 
-TEST(Options, CommandTailJoinsTheArgumentsUpTo127Bytes) {
-    std::vector<std::string> words = {"kel", "/L350", "/F"};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    EXPECT_EQ(command_tail(static_cast<int>(argv.size()), argv.data()), "/L350 /F");
-    EXPECT_EQ(command_tail(1, argv.data()), "");
+namespace {
 
-    std::string long_word(100, 'a');
-    words = {"kel", long_word, long_word};
-    argv.clear();
-    for (auto& w : words) argv.push_back(w.data());
-    EXPECT_EQ(command_tail(3, argv.data()), long_word + " " + std::string(26, 'a'));
+struct Arguments {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    explicit Arguments(std::vector<std::string> w) : words(std::move(w)) {
+        words.insert(words.begin(), "kel");
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(words.size()); }
+};
+
+}  // namespace
+
+TEST(Options, CommandTailIsTheArgumentsInCp932UpTo127Bytes) {
+    struct Case {
+        std::vector<std::string> args;
+        OutputForm form;
+        std::string expected;
+    };
+    const std::string a100(100, 'a');
+    const Case cases[] = {
+        {{}, OutputForm::UTF8, ""},
+        {{"/L350", "/F"}, OutputForm::UTF8, "/L350 /F"},
+        {{a100, a100}, OutputForm::UTF8, a100 + " " + std::string(26, 'a')},
+        // Full-width forms typed in a UTF-8 locale become the CP932 the
+        // switches are read in; a Shift-JIS locale's bytes stay as they are.
+        {{"/L１０００", "/f"}, OutputForm::UTF8, "/L" + std::string("１０００"_sj) + " /f"},
+        {{"/L1000　/F"}, OutputForm::UTF8, std::string("/L1000　/F"_sj)},
+        {{std::string("/L１２"_sj)}, OutputForm::SHIFT_JIS, std::string("/L１２"_sj)},
+        // No CP932 form, or no UTF-8 at all: one "?" each.
+        {{"é\xff😀\xe3\x81", "x"}, OutputForm::UTF8, "???? x"},
+        // The cut never leaves half a character.
+        {{std::string(126, 'a') + "あ"}, OutputForm::UTF8, std::string(126, 'a')},
+        {{std::string(125, 'a') + "あ"}, OutputForm::UTF8, std::string(125, 'a') + std::string("あ"_sj)},
+    };
+    for (const Case& c : cases) {
+        Arguments args(c.args);
+        EXPECT_EQ(command_tail(args.argc(), args.argv.data(), c.form), c.expected) << args.argc();
+    }
+}
+
+TEST(Options, FullWidthSwitchesWorkFromAUtf8CommandLine) {
+    reset_library_state();
+    Arguments args({"/L１０００　/O"});
+    parse_command_line(command_tail(args.argc(), args.argv.data(), OutputForm::UTF8));
+    EXPECT_EQ(settings.units_per_second, 1000);
+    EXPECT_TRUE(settings.block_redraw);
+}
+
+TEST(Options, HelpAndVersionAreWholeArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        CommandRequest expected;
+    };
+    const Case cases[] = {
+        {{}, CommandRequest::PLAY},
+        {{"/F", "--help"}, CommandRequest::HELP},
+        {{"-h"}, CommandRequest::HELP},
+        {{"--version", "--help"}, CommandRequest::VERSION},
+        {{"--helpme", "-H", "/h", "--", "-version", "help"}, CommandRequest::PLAY},
+    };
+    for (const Case& c : cases) {
+        Arguments args(c.args);
+        EXPECT_EQ(command_request(args.argc(), args.argv.data()), c.expected) << args.argc();
+    }
+    for (std::string_view line : {usage_text(), version_text()}) {
+        std::size_t start = 0;
+        while (start < line.size()) {
+            const std::size_t end = line.find('\n', start);
+            ASSERT_NE(end, std::string_view::npos);
+            EXPECT_LE(end - start, 80u) << line.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+    EXPECT_EQ(version_text(), "kel 1.24\n");
 }

@@ -69,7 +69,7 @@ protected:
     TerminalModel after() const { return capture.screen(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(BothWidths, EntryScreen, ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
+INSTANTIATE_TEST_SUITE_P(BothWidths, EntryScreen, both_widths(), width_case_name);
 
 // Problem 1 solved and current, problem 2 the open problem.
 void library_with_an_open_problem() {

@@ -85,10 +85,7 @@ protected:
 
 class BoardWidth : public BoardView, public ::testing::WithParamInterface<AmbiguousWidth> {};
 
-INSTANTIATE_TEST_SUITE_P(BothWidths, BoardWidth, ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE),
-                         [](const auto& info) {
-                             return std::string(info.param == AmbiguousWidth::WIDE ? "Wide" : "Narrow");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothWidths, BoardWidth, both_widths(), width_case_name);
 
 TEST_P(BoardWidth, WorkedRowShowsFullAndOneCellBars) {
     draw_columns(play.row, 10);

@@ -44,14 +44,19 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    // The real binary, run in the test's directory.
-    ProgramRun run(const std::vector<std::string>& args) {
-        const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+    // The real binary, run in the test's directory, `input` on its
+    // standard input.
+    ProgramRun run(const std::vector<std::string>& args, std::string_view input = "") {
+        const std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+        write_file(in_path, input);
         const pid_t child = fork();
         if (child == 0) {
+            const int in = open(in_path.c_str(), O_RDONLY);
             const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+                chdir(dir.c_str()) != 0)
+                _exit(127);
             setenv("LC_ALL", "C", 1);  // error texts of the system in English
             std::vector<char*> argv{const_cast<char*>(KEL_SOLVE_BINARY)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -85,11 +90,49 @@ TEST_F(KelSolveTest, CensusCountsEveryArrangement) {
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 13);
 }
 
-TEST_F(KelSolveTest, HelpGoesToStandardOutput) {
-    const ProgramRun r = run({"--help"});
+TEST_F(KelSolveTest, HelpAndVersionGoToStandardOutput) {
+    for (const char* option : {"--help", "-h"}) {
+        const ProgramRun r = run({option});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out.rfind("usage: kel-solve ", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+    const ProgramRun r = run({"--version"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("usage: kel-solve ARRANGEMENT...", 0), 0u) << r.out;
+    EXPECT_EQ(r.out, "kel-solve 1.24\n");
+}
+
+TEST_F(KelSolveTest, DashDashEndsTheOptions) {
+    ProgramRun r = run({"--", "2345678901"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "2 90\n");
+    r = run({"--", "--census"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kel-solve: \"--census\": an arrangement has ten characters, this one has 8\n");
+}
+
+// "-": rows from standard input in their place among the arguments, one
+// answer line each; a bad row gets its error line, and the exit status 2
+// once every other row is answered.
+TEST_F(KelSolveTest, DashReadsRowsFromStandardInput) {
+    const std::string input = "2345678901\n12345\n1234567890\r\n\n" + std::string(300, '1') + "\n0987654321";
+    ProgramRun r = run({"3214567890", "-", "2345678901"}, input);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "1 3\n2 90\n0\n1 0\n2 90\n");
+    EXPECT_EQ(r.err,
+              "kel-solve: standard input, line 2: \"12345\": an arrangement has ten characters, this one has 5\n"
+              "kel-solve: standard input, line 4: \"\": an arrangement has ten characters, this one has 0\n"
+              "kel-solve: standard input, line 5: an arrangement has ten characters, this one has 300\n");
+    r = run({"-"}, "2345678901\n1234567890\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "2 90\n0\n");
     EXPECT_EQ(r.err, "");
+    r = run({"-"}, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
 }
 
 struct BadInput {

@@ -11,11 +11,19 @@ namespace kel {
 
 // While alive, console output goes into `written` (as the terminal would
 // get it, UTF-8) and `cp932` (the program's own bytes) instead of stdout.
+// Captures nest: when one ends, the one it interrupted takes the output again.
 struct ScreenCapture {
     std::string written;
     std::string cp932;
-    ScreenCapture() { capture_console_output(&cp932, &written); }
-    ~ScreenCapture() { capture_console_output(nullptr, nullptr); }
+    ScreenCapture() : outer(innermost) {
+        innermost = this;
+        capture_console_output(&cp932, &written);
+    }
+    ~ScreenCapture() {
+        innermost = outer;
+        if (outer) capture_console_output(&outer->cp932, &outer->written);
+        else capture_console_output(nullptr, nullptr);
+    }
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
 
@@ -30,6 +38,10 @@ struct ScreenCapture {
         written.clear();
         cp932.clear();
     }
+
+private:
+    ScreenCapture* outer;
+    static inline ScreenCapture* innermost = nullptr;
 };
 
 

@@ -353,7 +353,10 @@ namespace {
                 append_utf8(want, e.ch);
                 want += "'";
             }
-            if (attr) want += " " + attr_text(*attr);
+            if (attr) {
+                want += ' ';
+                want += attr_text(*attr);
+            }
             return failure("first difference at column " + std::to_string(e.column) + ": cell is " +
                            cell_text(cell) + ", expected " + want);
         }
@@ -381,9 +384,19 @@ std::string model_dump(const TerminalModel& model) {
     for (int r = 1; r <= MODEL_ROWS; ++r) {
         std::string line = model_text(model, r, 1, MODEL_COLUMNS);
         line.erase(line.find_last_not_of(' ') + 1);
-        out += (r < 10 ? " " : "") + std::to_string(r) + " |" + line + "\n";
+        if (r < 10) out += ' ';
+        out += std::to_string(r);
+        out += " |";
+        out += line;
+        out += '\n';
     }
     return out;
 }
+
+const char* width_name(AmbiguousWidth width) { return width == AmbiguousWidth::WIDE ? "Wide" : "Narrow"; }
+
+std::string width_case_name(const ::testing::TestParamInfo<AmbiguousWidth>& info) { return width_name(info.param); }
+
+void PrintTo(AmbiguousWidth width, std::ostream* out) { *out << width_name(width); }
 
 }  // namespace kel

@@ -17,6 +17,14 @@ namespace kel {
 enum class AmbiguousWidth { NARROW, WIDE };
 enum class ModelInput { UTF8, SHIFT_JIS };
 
+// Both width readings, for tests parameterised over them, named Narrow and
+// Wide in test names and messages:
+//   INSTANTIATE_TEST_SUITE_P(BothWidths, Fixture, both_widths(), width_case_name);
+inline auto both_widths() { return ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE); }
+const char* width_name(AmbiguousWidth width);
+std::string width_case_name(const ::testing::TestParamInfo<AmbiguousWidth>& info);
+void PrintTo(AmbiguousWidth width, std::ostream* out);
+
 // SGR colour numbers 0..7 (black, red, green, yellow, blue, magenta, cyan,
 // white); -1 is the terminal's default.
 struct Attr {

@@ -22,6 +22,7 @@ void reset_terminal_state() {
     settings = Settings{};
     display_style = DisplayStyle::PLAIN;
     reset_keyboard();
+    set_key_source_for_test(nullptr);
     script_console_input("");
     set_stop_handler(script_ran_out);
 }

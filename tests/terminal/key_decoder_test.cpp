@@ -16,6 +16,8 @@ constexpr std::uint16_t UP = ext(72), DOWN = ext(80), LEFT = ext(75), RIGHT = ex
 constexpr std::uint16_t HOME = ext(71), END = ext(79), INSERT = ext(82), DEL = ext(83);
 constexpr std::uint16_t PAGE_UP = ext(73), PAGE_DOWN = ext(81);
 constexpr std::uint16_t F1 = ext(59), F2 = ext(60), F3 = ext(61), F4 = ext(62), F5 = ext(63);
+constexpr std::uint16_t F6 = ext(64), F7 = ext(65), F8 = ext(66), F9 = ext(67), F10 = ext(68);
+constexpr std::uint16_t F11 = ext(133), F12 = ext(134), SHIFT_TAB = ext(15), CENTRE = ext(76);
 
 // Bytes that arrive together, then the time that passes before the next.
 struct Delivery {
@@ -52,7 +54,20 @@ const DecodeCase CASES[] = {
     {"Esc Esc", {{"\x1b\x1b"}}, {27, 27}},
     {"Esc before a sequence", {{"\x1b\x1b[B"}}, {27, DOWN}},
     {"Esc and a character", {{"\x1b\xe3\x81\x82"}}, {27, 0x82A0}},
-    {"unknown sequences dropped whole", {{"\x1b[Z\x1b[99~\x1b[200~\x1b[?1;2c\x1bOz\x1b[[Z\x1b[2;3;4A\x1b[5A\x1bO;P"}}, {}},
+    {"F6-F12", {{"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~\x1b[24;5~"}},
+     {F6, F7, F8, F9, F10, F11, F12, F12}},
+    {"F13-F20 as shifted F3-F10", {{"\x1b[25~\x1b[29~\x1b[31~\x1b[34~"}}, {ext(86), ext(89), ext(90), ext(93)}},
+    {"shift-tab and keypad 5", {{"\x1b[Z\x1b[9;2u\x1b[E\x1bOE\x1b[G"}}, {SHIFT_TAB, SHIFT_TAB, CENTRE, CENTRE, CENTRE}},
+    {"application keypad", {{"\x1bOp\x1bOq\x1bOu\x1bOy\x1bOM\x1bOI\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX\x1bO5t"}},
+     {'0', '1', '5', '9', 13, 9, '*', '+', ',', '-', '.', '/', '=', '4'}},
+    {"CSI u", {{"\x1b[13u\x1b[27u\x1b[9u\x1b[127u\x1b[48u\x1b[57u\x1b[13;1u\x1b[110;1u\x1b[32u"}},
+     {13, 27, 9, 8, '0', '9', 13, 'n', ' '}},
+    {"CSI u with ctrl and shift", {{"\x1b[97;5u\x1b[107;5u\x1b[110;2u\x1b[53;3u\x1b[64;5u"}}, {1, 11, 'N', '5'}},
+    {"CSI u keypad and characters", {{"\x1b[57399u\x1b[57404u\x1b[57414u\x1b[12354u"}}, {'0', '5', 13, 0x82A0}},
+    {"modifyOtherKeys", {{"\x1b[27;1;13~\x1b[27;5;97~\x1b[27;2;9~\x1b[27;1;27~\x1b[27;1;48~\x1b[27;2;127~"}},
+     {13, 1, SHIFT_TAB, 27, '0', 8}},
+    {"unknown coded keys", {{"\x1b[57358u\x1b[0u\x1b[1:2u\x1b[13;1;1u\x1b[28;1;13~\x1b[27;1~\x1b[55296u\x1b[99999999u"}}, {}},
+    {"unknown sequences dropped whole", {{"\x1b[99~\x1b[200~\x1b[?1;2c\x1bOz\x1b[[Z\x1b[2;3;4A\x1b[5A\x1bO;P"}}, {}},
     {"huge parameter", {{"\x1b[99999999999999~\x1b[4294967307~y"}}, {'y'}},
     {"over-long sequence", {{"\x1b[" + std::string(100, '1') + "~x"}}, {'x'}},
     {"unfinished sequences at the end", {{"\x1b["}}, {}},

@@ -43,6 +43,13 @@ const NormaliseCase NORMALISE_CASES[] = {
     {"\x1b[15~", '5', 0},             // F5
     {"\x1b[H", '0', 0},               // Home: any other extended key
     {"\x1b[6~", '0', 0},
+    {"\x1b[17~", '0', 0},             // F6 to F12, Shift-Tab: special keys too
+    {"\x1b[24~", '0', 0},
+    {"\x1b[Z", '0', 0},
+    {"\x1bOu", '5', 0},               // the keypad in application mode
+    {"\x1bOM", KEY_ENTER, 0},
+    {"\x1b[27u", KEY_ESC, 0},         // extended keyboard modes
+    {"\x1b[27;1;13~", KEY_ENTER, 0},
     {"あ", '0', 0},                   // a full-width character
     {"\x7f", KEY_BS, 0},
     {"\x0b", KEY_CTRL_K, 0},

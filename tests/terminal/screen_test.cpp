@@ -72,6 +72,24 @@ TEST(Screen, HighlightsFollowColourBackgrounds) {
     settings.colour_backgrounds = true;
 }
 
+TEST(Screen, WithoutColoursOnlyBoldAndReverseVideoStay) {
+    reset_terminal_state();
+    settings.without_colours = true;
+    struct Case { const char* name; std::function<void()> draw; std::string_view bytes; };
+    const Case cases[] = {
+        {"green", [] { put_green("x"); }, "x\x1b[0m"},
+        {"bright yellow", [] { put_bright_yellow("x"); }, "\x1b[1mx\x1b[0m"},
+        {"on red", [] { put_bright_on_red("x"); }, "\x1b[1;7mx\x1b[0m"},
+        {"on blue, /F", [] { settings.colour_backgrounds = false; put_bright_on_blue("x"); }, "\x1b[1;7mx\x1b[0m"},
+        {"on green", [] { put_on_green("x"); }, "\x1b[7mx\x1b[0m"},
+        {"reverse", [] { put_reverse("x"); }, "\x1b[7mx\x1b[0m"},
+        {"set magenta", [] { set_magenta(); }, ""},
+        {"set bright cyan", [] { set_bright_cyan(); }, "\x1b[1m"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bytes_of(c.draw), c.bytes) << c.name;
+    reset_terminal_state();
+}
+
 TEST(Screen, NumberTextsHaveTheirWidths) {
     EXPECT_EQ(fw_number_text(7), " ７ "_sj);
     EXPECT_EQ(fw_number_text(10), "１０"_sj);
@@ -163,8 +181,7 @@ protected:
     void SetUp() override { reset_terminal_state(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Widths, ScreenBothWidths,
-                         ::testing::Values(AmbiguousWidth::NARROW, AmbiguousWidth::WIDE));
+INSTANTIATE_TEST_SUITE_P(Widths, ScreenBothWidths, both_widths(), width_case_name);
 
 // The banner is made of ambiguous-width blocks: drawn at column 6, every
 // row stands at its 70 columns, and the highlight after it starts where it

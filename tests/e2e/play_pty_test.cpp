@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
-#include "tests/game/key_session.h"
 #include "tests/support/terminal_model.h"
 
 using namespace kel;
@@ -51,7 +50,7 @@ struct GameOnPty {
     // Waits until `shown` holds for the screen and the game sleeps in its
     // key wait again; false when the game ended or 20 s went by.
     bool wait_for_key_wait(const std::function<bool()>& shown) {
-        return wait_for_screen_and_key_wait(session.pid, sleeps, [this] { read_output(); }, shown, 20);
+        return pty_wait_for_key_wait(session, sleeps, [this] { read_output(); }, shown, 20);
     }
 
     void type(const std::string& keys) { pty_send(session, keys); }

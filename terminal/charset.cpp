@@ -1,0 +1,64 @@
+#include "terminal/charset.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include "terminal/sjis.h"
+
+namespace kel {
+
+namespace {
+
+// The bytes of the UTF-8 character that starts at text[0] (as many of
+// them as are there), or 1 for a byte that starts none.
+std::size_t utf8_char_length(std::string_view text) {
+    const auto b = static_cast<unsigned char>(text[0]);
+    const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
+    std::size_t n = 1;
+    while (n < length && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+std::size_t cp932_char_length(std::string_view text) { return char_length(text, 0); }
+
+// Through `converter`; `char_length` tells how many bytes a character
+// that cannot be converted takes.
+std::string converted(std::string_view text, iconv_t converter, std::size_t (*char_length)(std::string_view)) {
+    std::string out;
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        for (char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        return out;
+    }
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string in_bytes(text);
+    char* in = in_bytes.data();
+    std::size_t in_left = in_bytes.size();
+    while (in_left > 0) {
+        char buffer[256];
+        char* o = buffer;
+        std::size_t out_left = sizeof buffer;
+        const std::size_t done = iconv(converter, &in, &in_left, &o, &out_left);
+        out.append(buffer, static_cast<std::size_t>(o - buffer));
+        if (done != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        const std::size_t skip = char_length(std::string_view(in, in_left));
+        out += '?';
+        in += skip;
+        in_left -= skip;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string utf8_to_cp932(std::string_view utf8) {
+    static const iconv_t converter = iconv_open("CP932", "UTF-8");
+    return converted(utf8, converter, utf8_char_length);
+}
+
+std::string cp932_to_utf8(std::string_view cp932) {
+    static const iconv_t converter = iconv_open("UTF-8", "CP932");
+    return converted(cp932, converter, cp932_char_length);
+}
+
+}  // namespace kel

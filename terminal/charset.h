@@ -1,0 +1,15 @@
+// Whole texts between CP932 and UTF-8, for what comes from or goes to the
+// world outside the screen (the command line, kel-solve's output).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kel {
+
+// A character that has no form on the other side, or bytes that are no
+// character of the source, become one "?" each.
+std::string utf8_to_cp932(std::string_view utf8);
+std::string cp932_to_utf8(std::string_view cp932);
+
+}  // namespace kel

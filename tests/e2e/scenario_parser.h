@@ -1,0 +1,84 @@
+// End-to-end scenarios as read from their files under tests/e2e/scenarios/.
+//
+// A scenario file holds one directive a line ("#" starts a comment). Texts
+// are in double quotes with the escapes \e \r \n \t \\ \" \xHH; {title}
+// inside a text stands for the program's title line, and {n} (in the repeat
+// forms only) for a problem number right-justified in three columns.
+//
+//   Before the start:
+//     args "/L10" "/F"            the command line
+//     locale "ja_JP.SJIS"         LANG, and a Shift-JIS terminal model; the
+//                                 scenario is skipped where the machine lacks it
+//     input-pipe                  standard input a pipe, not the terminal
+//     dat "line"                  a line of the KEL.DAT fixture (CR LF added)
+//     dat-repeat 998 "text {n}"   that many lines, numbered from 1
+//   Steps (each waits for the output to settle and for its checks to hold):
+//     start                       (implied by the first other step)
+//     keys "text" <esc> <enter> <tab> <space> <up> <down> <left> <right> <bs>
+//     hangup                      the terminal's master side is closed
+//     signal TERM|INT|HUP
+//     close-input                 end of input on the pipe
+//     exit CODE                   the program ends with this exit code
+//     files-closed                no regular file is open in the program
+//   Checks of the step before them:
+//     expect ROW COL "text" [ATTR]      the screen reads the text there
+//     expect-not ROW COL "text"
+//     expect-attr ROW COL ATTR
+//     saw ROW COL "text" [ATTR]         the text stood there at some moment
+//     saw-attr ROW COL ATTR             during the step
+//   KEL.DAT once the program has ended (byte for byte):
+//     dat-after "line"   dat-after-repeat N "text {n}"
+//     dat-after-same     (the fixture, unchanged)
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/terminal_model.h"
+
+namespace kel {
+
+enum class StepKind { START, KEYS, HANGUP, SIGNAL, CLOSE_INPUT, EXIT, FILES_CLOSED };
+enum class CheckKind { EXPECT, EXPECT_NOT, EXPECT_ATTR, SAW, SAW_ATTR };
+
+struct ScreenCheck {
+    CheckKind kind = CheckKind::EXPECT;
+    int row = 0;
+    int column = 0;
+    std::string text;  // UTF-8
+    bool has_attr = false;
+    Attr attr;
+    int line = 0;
+};
+
+struct Step {
+    StepKind kind = StepKind::START;
+    std::string bytes;  // KEYS
+    int number = 0;     // SIGNAL: the signal; EXIT: the exit code
+    std::vector<ScreenCheck> checks;
+    int line = 0;
+};
+
+enum class DatCheck { NONE, EXACT, SAME };
+
+struct Scenario {
+    std::string path;
+    std::vector<std::string> args;
+    std::string locale;
+    std::string locale_path;  // LOCPATH for the game, when the locale was built here
+    bool input_pipe = false;
+    bool has_fixture = false;
+    std::string fixture;  // CP932
+    std::vector<Step> steps;
+    DatCheck dat_check = DatCheck::NONE;
+    std::string dat_after;  // CP932
+};
+
+// Reads a scenario from its text; false with `error` ("path:line: what")
+// when a line is malformed. `path` names the scenario in messages.
+bool parse_scenario_text(std::string_view text, const std::string& path, Scenario& scenario, std::string& error);
+// The same, from the file at `path`.
+bool parse_scenario(const std::string& path, Scenario& scenario, std::string& error);
+
+}  // namespace kel

@@ -1,0 +1,216 @@
+// The real program's terminal handling: raw mode while it runs on a
+// pseudo-terminal, the settings it found put back on every way out (stop
+// and crash signals, Esc at the main menu, a hang-up, a terminal stop), and
+// the end of piped input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The game runs in a process group of its own in the foreground of the
+// terminal, under a small session leader that waits for it, as under a shell.
+struct PtyRun {
+    int master = -1;
+    int slave = -1;  // kept open here to read the settings
+    pid_t leader = -1;
+    pid_t game = -1;
+    termios before{};
+    std::filesystem::path directory;
+    int status = -1;
+
+    ~PtyRun() {
+        if (game > 0 && status < 0) kill(game, SIGKILL);
+        if (leader > 0 && status < 0) waitpid(leader, nullptr, 0);
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+        if (!directory.empty()) std::filesystem::remove_all(directory);
+    }
+
+    termios settings() const {
+        termios now{};
+        tcgetattr(slave, &now);
+        return now;
+    }
+    bool raw() const { return (settings().c_lflag & ECHO) == 0; }
+    bool ended() {
+        if (status >= 0) return true;
+        int st = 0;
+        if (waitpid(leader, &st, WNOHANG) == leader) status = st;
+        return status >= 0;
+    }
+    bool stopped() const {
+        std::ifstream stat("/proc/" + std::to_string(game) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        auto close_paren = line.rfind(')');
+        return close_paren != std::string::npos && line.size() > close_paren + 2 && line[close_paren + 2] == 'T';
+    }
+
+    // Asleep in the key wait (nothing else in the game blocks).
+    bool waiting_for_key() const {
+        std::ifstream wchan("/proc/" + std::to_string(game) + "/wchan");
+        std::string where;
+        std::getline(wchan, where);
+        return where.find("poll") != std::string::npos;
+    }
+
+    // Reads what the game writes (so it never blocks on a full terminal)
+    // until `done` holds; false if it does not within a generous limit.
+    bool wait_until(const std::function<bool()>& done) {
+        for (int step = 0; step < 30 * 50; ++step) {
+            if (done()) return true;
+            pollfd out{master, POLLIN, 0};
+            if (master >= 0 && poll(&out, 1, 20) > 0) {
+                char buffer[4096];
+                if (read(master, buffer, sizeof buffer) <= 0) usleep(20 * 1000);
+            } else if (master < 0) {
+                usleep(20 * 1000);
+            }
+        }
+        return done();
+    }
+};
+
+bool start_on_pty(PtyRun& run) {
+    char tmpl[] = "/tmp/kel-pty-XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    run.directory = tmpl;
+    if (openpty(&run.master, &run.slave, nullptr, nullptr, nullptr) != 0) return false;
+    tcgetattr(run.slave, &run.before);
+    if ((run.before.c_lflag & ECHO) == 0) return false;  // raw mode must show
+    int report[2];
+    if (pipe(report) != 0) return false;
+    run.leader = fork();
+    if (run.leader == 0) {
+        close(run.master);
+        close(report[0]);
+        if (login_tty(dup(run.slave)) != 0) _exit(120);
+        signal(SIGTTOU, SIG_IGN);
+        int go[2];
+        if (pipe(go) != 0) _exit(121);
+        pid_t game = fork();
+        if (game == 0) {
+            close(go[1]);
+            close(report[1]);
+            close(run.slave);
+            setpgid(0, 0);
+            char c;
+            if (read(go[0], &c, 1) != 1 || chdir(run.directory.c_str()) != 0) _exit(122);
+            signal(SIGTTOU, SIG_DFL);
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(game, game);
+        tcsetpgrp(STDIN_FILENO, game);
+        signal(SIGHUP, SIG_IGN);  // a hang-up is the game's to handle
+        if (write(go[1], "g", 1) != 1 || write(report[1], &game, sizeof game) != sizeof game) _exit(123);
+        int st = 0;
+        waitpid(game, &st, 0);
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+    }
+    close(report[1]);
+    bool reported = read(report[0], &run.game, sizeof run.game) == sizeof run.game;
+    close(report[0]);
+    return reported;
+}
+
+TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnStopAndCrashSignals) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+        PtyRun run;
+        ASSERT_TRUE(start_on_pty(run));
+        ASSERT_TRUE(run.wait_until([&] { return run.raw(); })) << sig;
+        termios raw = run.settings();
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << sig;
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u) << sig;
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u) << sig;
+        kill(run.game, sig);
+        ASSERT_TRUE(run.wait_until([&] { return run.ended(); })) << sig;
+        EXPECT_TRUE(same_settings(run.settings(), run.before)) << sig;
+    }
+}
+
+TEST(ConsoleInputPty, EscLeavesThroughTheMainMenuAndRestoresTheTerminal) {
+    PtyRun run;
+    ASSERT_TRUE(start_on_pty(run));
+    ASSERT_TRUE(run.wait_until([&] { return run.raw() && run.waiting_for_key(); }));
+    ASSERT_EQ(write(run.master, "\x1b", 1), 1);
+    ASSERT_TRUE(run.wait_until([&] { return run.ended(); }));
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_TRUE(same_settings(run.settings(), run.before));
+}
+
+TEST(ConsoleInputPty, StopRestoresTheTerminalAndContinueGoesRawAgain) {
+    PtyRun run;
+    ASSERT_TRUE(start_on_pty(run));
+    ASSERT_TRUE(run.wait_until([&] { return run.raw(); }));
+    kill(run.game, SIGTSTP);
+    ASSERT_TRUE(run.wait_until([&] { return run.stopped(); }));
+    EXPECT_TRUE(same_settings(run.settings(), run.before));
+    kill(run.game, SIGCONT);
+    ASSERT_TRUE(run.wait_until([&] { return run.raw(); }));
+    kill(run.game, SIGTERM);
+    ASSERT_TRUE(run.wait_until([&] { return run.ended(); }));
+    EXPECT_TRUE(same_settings(run.settings(), run.before));
+}
+
+TEST(ConsoleInputPty, HangUpEndsTheGame) {
+    PtyRun run;
+    ASSERT_TRUE(start_on_pty(run));
+    ASSERT_TRUE(run.wait_until([&] { return run.raw(); }));
+    close(run.slave);
+    run.slave = -1;
+    close(run.master);  // the terminal goes away
+    run.master = -1;
+    EXPECT_TRUE(run.wait_until([&] { return run.ended(); }));
+}
+
+TEST(ConsoleInputPipe, EndOfPipedInputEndsTheGame) {
+    char tmpl[] = "/tmp/kel-pipe-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    pid_t game = fork();
+    if (game == 0) {
+        int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, STDIN_FILENO);
+        dup2(null_fd, STDOUT_FILENO);
+        if (chdir(tmpl) != 0) _exit(122);
+        execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int step = 0; step < 30 * 50 && !ended; ++step) {
+        ended = waitpid(game, &status, WNOHANG) == game;
+        if (!ended) usleep(20 * 1000);
+    }
+    if (!ended) {
+        kill(game, SIGKILL);
+        waitpid(game, &status, 0);
+    }
+    std::filesystem::remove_all(tmpl);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
+}  // namespace
