@@ -89,13 +89,12 @@ PackedRow arrangement_unrank(std::uint32_t rank) {
 
 namespace {
 
-// The work of a level comes in chunks of the ranks that share cells 9 and
-// 10: 8! of them, a whole number of 64-bit words, so that in a
-// bottom-up pass each word of a bit set has one writer.
-constexpr std::uint32_t CHUNK_RANKS = 40320;
-constexpr std::uint32_t CHUNKS = ARRANGEMENT_COUNT / CHUNK_RANKS;
-constexpr std::uint32_t CHUNK_WORDS = CHUNK_RANKS / 64;
+// The work of a level comes in 90 chunks of whole 64-bit words of ranks,
+// so that in a bottom-up pass each word of a bit set has one writer.
 constexpr std::uint32_t WORDS = ARRANGEMENT_COUNT / 64;
+constexpr std::uint32_t CHUNK_WORDS = 630;
+constexpr std::uint32_t CHUNKS = WORDS / CHUNK_WORDS;
+static_assert(CHUNKS * CHUNK_WORDS == WORDS);
 constexpr long MAX_WORKERS = 16;
 
 using Word = std::uint64_t;
