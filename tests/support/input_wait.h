@@ -9,6 +9,10 @@
 #include <string>
 
 inline bool waits_for_input(pid_t pid) {
+#if !defined(__x86_64__)
+    (void)pid;
+    return true;  // the numbers below are x86-64's: any sleep is taken for the key wait
+#else
     const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return true;  // unreadable: the sleep is taken for the key wait
@@ -21,4 +25,5 @@ inline bool waits_for_input(pid_t pid) {
     for (const long call : INPUT_WAITS)
         if (read && number == call) return true;
     return false;
+#endif
 }
