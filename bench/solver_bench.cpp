@@ -127,11 +127,12 @@ BENCHMARK(ReferenceElevens)->Unit(benchmark::kMillisecond);
 BENCHMARK(SolveRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceRandom)->Unit(benchmark::kMillisecond);
 
-// The five rows that took each search longest when all 3,628,800 were
-// timed (the solver's first): few gaps against many moves, so the bound
-// must be raised often.
-constexpr const char* SLOWEST[] = {"9674231058", "1325468079", "6142598703", "0789563412", "9786023154",
-                                   "0354768129", "3815427609", "3517698024", "0584231769", "0726453198"};
+// The five rows on which each search visits the most nodes, of all
+// 3,628,800 (the solver's first; 9786341052 is on both lists): few gaps
+// against many moves, so the bound must be raised often.
+constexpr const char* SLOWEST[] = {"2143658709", "9786341052", "1324705896", "8067132495", "5734162809",
+                                   "3152460897", "1325487609", "5132460897", "1832547609"};
+constexpr int SLOWEST_COUNT = sizeof SLOWEST / sizeof SLOWEST[0];
 
 void SolveSlowest(benchmark::State& state) {
     const PackedRow row = parse_arrangement(SLOWEST[state.range(0)]).row;
@@ -146,8 +147,8 @@ void ReferenceSlowest(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(reference::solve(cells));
     state.SetLabel(SLOWEST[state.range(0)]);
 }
-BENCHMARK(SolveSlowest)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReferenceSlowest)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SolveSlowest)->DenseRange(0, SLOWEST_COUNT - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReferenceSlowest)->DenseRange(0, SLOWEST_COUNT - 1)->Unit(benchmark::kMicrosecond);
 
 // Keeps the process on the first processor it may use while it lives.
 struct OnOneCore {
