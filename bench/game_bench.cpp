@@ -6,10 +6,18 @@
 //   MoveKeyInPty          a move key until the end of its output, /O /F
 //   EchoInPty             one byte echoed through the same kind of terminal
 //   LoadSaveFullLibrary   load_library and save_library of 999 problems
+//   LoadHugeLine          load_library of a file with one 50 MB line
+//   LoadSparseFile        load_library of a 1 GB sparse file
+//   StartWithHugeFile     the game from its start to the main menu with each
+//                         of the two, and with 999 problems as the yardstick,
+//                         with its peak resident memory
 //   PeakMemoryOfScenario  peak resident memory of a whole play to a record
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -139,6 +147,74 @@ void LoadSaveFullLibrary(benchmark::State& state) {
     if (chdir(here) != 0) state.SkipWithError("cannot go back");
 }
 BENCHMARK(LoadSaveFullLibrary)->Unit(benchmark::kMillisecond);
+
+// The two files that once cost their size in memory and time: a 50 MB
+// line among two problems, and 1 GB that is nearly all hole.
+enum class HugeFile { LINE, SPARSE, FULL_LIBRARY };
+
+bool write_huge_file(const std::string& folder, HugeFile kind) {
+    if (kind == HugeFile::FULL_LIBRARY) {
+        write_library(folder, MAX_PROBLEMS);
+        return true;
+    }
+    std::ofstream out(folder + "/KEL.DAT", std::ios::binary);
+    out << DATA_FILE_HEADER << title_text() << "\r\n  1, 2,2345678901,ABC       ,90";
+    if (kind == HugeFile::LINE) {
+        out << "," << std::string(50 * 1024 * 1024, 'x') << "\r\n  2, 3,3456789012,DEF       ,987\r\n";
+        return static_cast<bool>(out);
+    }
+    out << "\r\n";
+    out.close();
+    return truncate((folder + "/KEL.DAT").c_str(), 1024L * 1024 * 1024) == 0;
+}
+
+void load_huge_file(benchmark::State& state, HugeFile kind) {
+    Folder folder;
+    if (!write_huge_file(folder.path, kind)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    for (auto _ : state) {
+        if (load_library_from(folder.path + "/KEL.DAT") != LoadResult::OK || library.problem_count < 1) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+}
+void LoadHugeLine(benchmark::State& state) { load_huge_file(state, HugeFile::LINE); }
+void LoadSparseFile(benchmark::State& state) { load_huge_file(state, HugeFile::SPARSE); }
+BENCHMARK(LoadHugeLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadSparseFile)->Unit(benchmark::kMillisecond);
+
+// From the start to the main menu's prompt ("/L10": no calibration), then
+// Esc; the peak resident memory of the whole run.
+void StartWithHugeFile(benchmark::State& state) {
+    const auto kind = static_cast<HugeFile>(state.range(0));
+    Folder folder;
+    if (!write_huge_file(folder.path, kind)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        PtySession session;
+        auto start = Clock::now();
+        if (!start_game(session, folder.path, {"/L10"}) || !read_until(session, MAIN_MENU)) {
+            state.SkipWithError("the game did not reach the main menu");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        pty_send(session, "\x1b");
+        if (!pty_wait_exit(session, 5000, [](const std::string&) {})) {
+            state.SkipWithError("the game did not end");
+            return;
+        }
+        peak = std::max(peak, session.usage.ru_maxrss);
+        if (kind == HugeFile::FULL_LIBRARY) write_huge_file(folder.path, kind);
+    }
+    state.counters["start_peak_rss_KiB"] = static_cast<double>(peak);
+}
+BENCHMARK(StartWithHugeFile)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A typed-in problem played to a new record in a library of 998, and the
 // exit: the most the game holds and draws in one run.

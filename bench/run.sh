@@ -5,6 +5,7 @@
 #   a move in the terminal (/O /F)   under 1 ms beyond a plain echo
 #   load plus save of 999 problems   under 5 ms
 #   peak resident memory             under 8 MiB
+#   a 50 MB line or a 1 GB sparse file   start under 50 ms, under 8 MiB
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=Move).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,11 +29,17 @@ awk '
     /"cpu_time":/              { cpu[name] = value() }
     /"cpu_percent_of_a_core":/ { idle = value() }
     /"peak_rss_KiB":/          { rss = value() }
+    /"start_peak_rss_KiB":/    { start_rss[name] = value() }
     END {
         for (n in real) {
             if (n ~ /^MoveKeyInPty/) move = real[n]
             if (n ~ /^EchoInPty/) echo = real[n]
             if (n ~ /^LoadSaveFullLibrary/) { ls_real = real[n]; ls_cpu = cpu[n] }
+            if (n ~ /^LoadHugeLine/) huge_line = real[n]
+            if (n ~ /^LoadSparseFile/) sparse = real[n]
+            if (n ~ /^StartWithHugeFile\/0/) { start_line = real[n]; rss_line = start_rss[n] }
+            if (n ~ /^StartWithHugeFile\/1/) { start_sparse = real[n]; rss_sparse = start_rss[n] }
+            if (n ~ /^StartWithHugeFile\/2/) { start_full = real[n]; rss_full = start_rss[n] }
         }
         print ""
         print "Figures of this machine (targets in brackets):"
@@ -42,6 +49,11 @@ awk '
         if (ls_real != "")
             printf "  load + save of 999 problems   %9.3f ms wall, %.3f ms CPU  (< 5 ms)\n", ls_real, ls_cpu
         if (rss != "") printf "  peak resident memory          %9.0f KiB = %.2f MiB  (< 8 MiB)\n", rss, rss / 1024
+        if (huge_line != "") printf "  load of a 50 MB line          %9.3f ms; of a 1 GB sparse file %.3f ms; of 999 problems (with save) %.3f ms\n", huge_line, sparse, ls_real
+        if (start_line != "")
+            printf "  start to the main menu        %9.1f ms with a 50 MB line, %.1f ms with a 1 GB sparse file, %.1f ms with 999 problems  (< 50 ms)\n", start_line, start_sparse, start_full
+        if (rss_line != "")
+            printf "  peak memory of those runs     %9.0f KiB, %.0f KiB, %.0f KiB  (< 8 MiB = 8192 KiB)\n", rss_line, rss_sparse, rss_full
     }' "$out"
 
 # kel-solve's figures, each beside the reference search of

@@ -1,5 +1,6 @@
 // Random bytes as KEL.DAT: the reader must take them without harm and
-// leave a library that keeps its limits.
+// leave a library that keeps its limits; and what the game saves from it
+// must read back as the same library and save to the same bytes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,6 +50,34 @@ void write_data_file(const std::uint8_t* data, std::size_t size) {
     close(fd);
 }
 
+std::string read_data_file() {
+    std::string bytes;
+    int fd = open("KEL.DAT", O_RDONLY);
+    check(fd >= 0, "the saved KEL.DAT can be read");
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return bytes;
+}
+
+// As a run of the game does: an open problem after the loaded ones (none
+// when problem 999 holds a record), then the save, which leaves it out.
+std::string save_as_the_game_does() {
+    if (library.problem_count < MAX_PROBLEMS) library.problems[++library.problem_count] = Problem{};
+    else if (library.problems[MAX_PROBLEMS].record == 0) library.problems[MAX_PROBLEMS] = Problem{};
+    check(save_library() == SaveResult::OK, "the library is saved");
+    return read_data_file();
+}
+
+bool same_library(const ProblemLibrary& a, const ProblemLibrary& b) {
+    if (a.problem_count != b.problem_count || a.records_total != b.records_total) return false;
+    for (int n = 1; n <= a.problem_count; ++n) {
+        const Problem &p = a.problems[n], &q = b.problems[n];
+        if (p.digits != q.digits || p.record != q.record || p.holder != q.holder || p.solution != q.solution) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,5 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     check(sum == library.records_total, "records_total is the sum of the records");
+
+    // Load, save, load, save: the same library and the same bytes.
+    std::string first = save_as_the_game_does();
+    check(load_library() == LoadResult::OK, "the saved file loads");
+    static ProblemLibrary read_back;
+    read_back = library;
+    std::string second = save_as_the_game_does();
+    check(second == first, "a saved file saves to the same bytes");
+    check(load_library() == LoadResult::OK, "the saved file loads again");
+    check(same_library(library, read_back), "a saved file reads back as the same library");
     return 0;
 }

@@ -105,6 +105,7 @@ int signal_of(StopReason reason) {
         case StopReason::HANGUP: return SIGHUP;
         case StopReason::TERMINATE: return SIGTERM;
         case StopReason::INTERRUPT: return SIGINT;
+        case StopReason::QUIT: return SIGQUIT;
         default: return 0;
     }
 }

@@ -16,10 +16,17 @@ enum class SaveResult { OK, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
 
 std::string_view data_file_header();     // DATA_FILE_HEADER + title_text, 46 bytes
 
+// Reads KEL.DAT and remembers what it read: the save merges with what
+// another game has saved meanwhile.
 LoadResult load_library();
 // The same for a data file elsewhere (the companion tools read any file).
 LoadResult load_library_from(std::string_view path);
+// Writes the library (without the open problem) under a lock on the
+// folder, merged with what the file holds when another game saved after
+// this run read it; the library then holds what was saved.
 SaveResult save_library();
+// Tests: forget what load_library read (a fresh run).
+void forget_loaded_file();
 
 // The line the player sees for a failure (CP932).
 std::string_view load_error_text();      // "オープンされていないファイルをアクセスしました。"

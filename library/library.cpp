@@ -80,13 +80,22 @@ void shuffle_digits(std::string& work) {
     if (Problem* p = current()) assign_text(p->digits, second, DIGITS_LENGTH);
 }
 
+bool library_full() {
+    return library.problem_count >= MAX_PROBLEMS && library.problems[MAX_PROBLEMS].record != 0;
+}
+
 void append_new_problem() {
-    if (library.problem_count < MAX_PROBLEMS) {
-        ++library.problem_count;
-    } else {
-        // A full library: the new problem takes the place of the last one.
-        library.records_total -= library.problems[MAX_PROBLEMS].record;
+    if (library_full()) {
+        // No room, and problem 999 keeps its record: it stands where the
+        // open problem would.
+        library.current_problem = MAX_PROBLEMS;
+        menu_cursor_problem = MAX_PROBLEMS;
+        load_current_problem();
+        return;
     }
+    // A full library whose last problem has no record: the new problem
+    // takes its place.
+    if (library.problem_count < MAX_PROBLEMS) ++library.problem_count;
     library.current_problem = library.problem_count;
     menu_cursor_problem = static_cast<std::uint16_t>(library.current_problem);
 
@@ -120,7 +129,7 @@ void select_problem(int n) {
 }
 
 void replace_open_problem(std::string_view digits) {
-    if (library.problem_count == 0) return;
+    if (library.problem_count == 0 || library_full()) return;
     int last = library.problem_count;
     library.current_problem = last;
     menu_cursor_problem = static_cast<std::uint16_t>(last);

@@ -47,7 +47,11 @@ bool is_problem(int n);
 
 void load_current_problem();
 void shuffle_digits(std::string& work);
+// Appends a random open problem and makes it current; when the library is
+// full (problem 999 holds a record) nothing is added and problem 999 is
+// current.
 void append_new_problem();
+bool library_full();
 void ensure_open_problem();
 void select_problem(int n);
 void replace_open_problem(std::string_view digits);

@@ -73,6 +73,7 @@ void show_entry_error(EntryError error) {
         case EntryError::ZERO_AT_END: put_bright_yellow(TEXT_ERROR_ZERO_AT_END); break;
         case EntryError::REPEATED_DIGIT: put_bright_yellow(TEXT_ERROR_REPEATED_DIGIT); break;
         case EntryError::BAD_SEQUENCE: put_bright_yellow(TEXT_ERROR_BAD_SEQUENCE); break;
+        case EntryError::LIBRARY_FULL: put_bright_yellow(TEXT_ERROR_LIBRARY_FULL); break;
     }
     pause_second();
 }
@@ -90,6 +91,12 @@ bool mark_digit_used(int digit) {
 }
 
 void enter_problem() {
+    // No open problem to take the typed one's place: nothing to type.
+    if (library_full()) {
+        show_entry_error(EntryError::LIBRARY_FULL);
+        draw_status_line();
+        return;
+    }
     digits_used.fill(false);
     locate(ENTRY_ROW, PROMPT_COLUMN);
     put_bright_green(TEXT_ENTRY_PROMPT);

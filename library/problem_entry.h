@@ -6,7 +6,9 @@
 
 namespace kel {
 
-enum class EntryError { ZERO_AT_END = 1, REPEATED_DIGIT = 2, BAD_SEQUENCE = 3 };
+// LIBRARY_FULL: problem 999 holds a record, so there is no open problem
+// for a typed-in problem to replace.
+enum class EntryError { ZERO_AT_END = 1, REPEATED_DIGIT = 2, BAD_SEQUENCE = 3, LIBRARY_FULL = 4 };
 
 void enter_problem();
 bool mark_digit_used(int digit);

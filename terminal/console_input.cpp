@@ -27,6 +27,9 @@ volatile std::sig_atomic_t raw_wanted = 0;  // raw mode belongs on while running
 
 // A stop signal that came in, and the pipe that wakes the key wait for it.
 volatile std::sig_atomic_t pending_signal = 0;
+// The file status flags of standard output as found at start (-1: not
+// read). Once a stop came in, output is written without blocking.
+volatile std::sig_atomic_t output_flags = -1;
 int wake_read = -1;
 int wake_write = -1;
 
@@ -84,6 +87,10 @@ void install(int sig, void (*handler)(int), int flags) {
 void on_stop_signal(int sig) {
     int saved_errno = errno;
     if (!pending_signal) pending_signal = sig;
+    // From now on a write the terminal does not take comes back at once
+    // instead of waiting (one already waiting is interrupted by this
+    // signal), so saving never waits for the screen.
+    if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
     if (wake_write >= 0) {
         char byte = 1;
         [[maybe_unused]] ssize_t n = write(wake_write, &byte, 1);
@@ -91,9 +98,10 @@ void on_stop_signal(int sig) {
     errno = saved_errno;
 }
 
-// SIGSEGV, SIGABRT and the like: put the terminal back, then die of the
-// signal as if no handler were there (SA_RESETHAND | SA_NODEFER).
-void on_crash_signal(int sig) {
+// SIGSEGV, SIGABRT, SIGUSR1 and every other signal that ends a program by
+// default: put the terminal back, then die of the signal as if no handler
+// were there (SA_RESETHAND | SA_NODEFER).
+void on_ending_signal(int sig) {
     put_back_settings();
     raise(sig);
 }
@@ -189,13 +197,21 @@ void terminal_start() {
     decoder = KeyDecoder{};
     decoder.shift_jis = output_form() == OutputForm::SHIFT_JIS;
 
+    if (output_flags < 0) output_flags = fcntl(STDOUT_FILENO, F_GETFL);
     int fds[2];
     if (wake_read < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wake_read = fds[0];
         wake_write = fds[1];
     }
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_stop_signal, SA_RESTART);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(sig, on_crash_signal, SA_RESETHAND | SA_NODEFER);
+    // No SA_RESTART for a stop: a write blocked on a terminal that reads
+    // nothing comes back at once, and the stop is acted on.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_stop_signal, 0);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                    SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGSTKFLT})
+        install(sig, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+    // A file grown past the size limit is a failed write like any other.
+    install(SIGXFSZ, SIG_IGN, 0);
     install(SIGTSTP, on_terminal_stop, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     static bool restore_at_exit = std::atexit(terminal_restore) == 0;
@@ -206,9 +222,13 @@ void terminal_start() {
 void terminal_restore() {
     raw_wanted = 0;
     put_back_settings();
+    // Standard output may share its open file with the shell's terminal.
+    if (output_flags >= 0 && pending_signal) fcntl(STDOUT_FILENO, F_SETFL, output_flags);
 }
 
 std::uint16_t console_take_key() {
+    // A stop is acted on before the next key, however many keys keep coming.
+    if (pending_signal) handle_pending_stop();
     if (decoded.empty()) {
         read_waiting_bytes();
         finish_waiting_sequence();
@@ -234,11 +254,16 @@ StopReason pending_stop() {
     switch (pending_signal) {
         case SIGHUP: return StopReason::HANGUP;
         case SIGINT: return StopReason::INTERRUPT;
-        case SIGTERM: case SIGQUIT: return StopReason::TERMINATE;
+        case SIGTERM: return StopReason::TERMINATE;
+        case SIGQUIT: return StopReason::QUIT;
         default: break;
     }
     return input_ended && decoded.empty() ? StopReason::INPUT_ENDED : StopReason::NONE;
 }
+
+bool stop_signal_pending() { return pending_signal != 0; }
+
+int stop_wake_fd() { return wake_read; }
 
 void set_stop_handler(StopHandler handler) { stop_handler = handler; }
 

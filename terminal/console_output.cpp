@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/console_input.h"
 #include "terminal/sjis.h"
 
 namespace kel {
@@ -128,13 +129,9 @@ void append_column_move(std::string& out, int column) {
 
 constexpr std::string_view FULL_WIDTH_QUESTION_MARK = "\xEF\xBC\x9F";  // U+FF1F
 
-bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 bool is_half_width_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
-bool starts_double_byte(std::string_view text, std::size_t i) {
-    return i + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[i])) &&
-           is_trail_byte(static_cast<unsigned char>(text[i + 1]));
-}
+bool starts_double_byte(std::string_view text, std::size_t i) { return char_length(text, i) == 2; }
 
 // A double-byte character starting at `column`.
 void append_double_byte(std::string& out, std::uint16_t code, int& column) {
@@ -206,12 +203,15 @@ void write_all(std::string_view bytes) {
             p += n;
             left -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
+            if (stop_signal_pending()) return;  // a stop does not wait for the screen
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Standard output may share a non-blocking open file with the
-            // keyboard: wait until the terminal takes more.
-            pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&pfd, 1, -1) < 0 && errno != EINTR) return;
+            // keyboard: wait until the terminal takes more, but not once a
+            // stop came in (what the terminal does not take is dropped).
+            if (stop_signal_pending()) return;
+            pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {stop_wake_fd(), POLLIN, 0}};
+            if (poll(fds, stop_wake_fd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return;
         } else {
             return;  // write errors are not reported
         }

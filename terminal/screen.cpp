@@ -7,6 +7,7 @@
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/settings.h"
+#include "terminal/sjis.h"
 #include "terminal/texts.h"
 
 namespace kel {
@@ -339,12 +340,15 @@ std::string_view problem_number_text(int n) {
 }
 
 std::string printable_text(std::string_view text) {
-    // Trail bytes of double-byte characters are 0x40 and above, so a
-    // control byte is never half of a character.
+    // Every byte that starts no character becomes "?": control bytes, a
+    // lead byte without its trail byte and the bytes no character begins
+    // with (0x80, 0xA0, 0xFD..0xFF), so neither an escape sequence nor an
+    // 8-bit control of the file reaches the terminal in either output form.
     std::string out(text);
-    for (char& ch : out) {
-        auto b = static_cast<unsigned char>(ch);
-        if (b < 0x20 || b == 0x7F) ch = '?';
+    for (std::size_t i = 0; i < out.size();) {
+        std::size_t length = char_length(out, i);
+        if (!starts_valid_char(out, i)) out[i] = '?';
+        i += length;
     }
     return out;
 }

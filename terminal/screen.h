@@ -78,9 +78,9 @@ std::string_view position_label_text(int i);   // i = 1..11, two columns
 std::string_view fw_number_text(int n);        // n = 1..99, four columns
 std::string_view problem_number_text(int n);   // n = 1..999, six columns
 
-// A text from outside (the data file) made safe to show: control bytes
-// become "?", so no escape sequence of the file reaches the terminal.
-// Keeps the byte length.
+// A text from outside (the data file) made safe to show: every byte that
+// starts no valid character becomes "?", so no escape sequence or 8-bit
+// control of the file reaches the terminal. Keeps the byte length.
 std::string printable_text(std::string_view text);
 
 }  // namespace kel

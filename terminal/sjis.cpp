@@ -15,8 +15,17 @@ bool append_text(std::string& var, std::string_view text, std::size_t capacity) 
 }
 
 std::size_t char_length(std::string_view text, std::size_t i) {
-    if (i + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[i]))) return 2;
+    if (i + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[i])) &&
+        is_trail_byte(static_cast<unsigned char>(text[i + 1])))
+        return 2;
     return 1;
+}
+
+bool starts_valid_char(std::string_view text, std::size_t i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x7F) return true;
+    if (b >= 0xA1 && b <= 0xDF) return true;
+    return char_length(text, i) == 2;
 }
 
 CharCode char_code_at(std::string_view text, std::size_t i) {

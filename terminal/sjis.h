@@ -103,9 +103,23 @@ constexpr bool is_lead_byte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-// Length in bytes (1 or 2) of the character starting at text[i]; a lead
-// byte at the very end counts as one byte.
+// Can b be the second byte of a double-byte CP932 character?
+constexpr bool is_trail_byte(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Length in bytes (1 or 2) of the character starting at text[i]. A
+// character is a lead byte followed by a trail byte, or any other single
+// byte: a lead byte at the very end, or before a byte that cannot be a
+// trail byte (",", a space, CR, LF, a digit...), counts as one byte, so it
+// never swallows the byte after it.
 std::size_t char_length(std::string_view text, std::size_t i);
+
+// Does a valid character start at text[i]? A printable ASCII byte, a
+// half-width katakana, or a lead byte with its trail byte; control bytes,
+// a lead byte alone and the bytes that start nothing (0x80, 0xA0,
+// 0xFD..0xFF) are not.
+bool starts_valid_char(std::string_view text, std::size_t i);
 
 // The character code at text[i] (its byte, or lead × 256 + trail) and its
 // length in bytes.

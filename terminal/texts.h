@@ -95,6 +95,9 @@ static_assert(TEXT_ERROR_REPEATED_DIGIT.size() == TEXT_ERROR_REPEATED_DIGIT_LENG
 inline constexpr std::string_view TEXT_ERROR_BAD_SEQUENCE = "※エラー※　数列が異常です。　　　　　　"_sj;
 inline constexpr std::size_t TEXT_ERROR_BAD_SEQUENCE_LENGTH = 40;
 static_assert(TEXT_ERROR_BAD_SEQUENCE.size() == TEXT_ERROR_BAD_SEQUENCE_LENGTH);
+inline constexpr std::string_view TEXT_ERROR_LIBRARY_FULL = "※エラー※　問題データが満杯です。　　　"_sj;
+inline constexpr std::size_t TEXT_ERROR_LIBRARY_FULL_LENGTH = 40;
+static_assert(TEXT_ERROR_LIBRARY_FULL.size() == TEXT_ERROR_LIBRARY_FULL_LENGTH);
 // Main screen and exit
 inline constexpr std::string_view TEXT_BOARD_FRAME_LINE = "◇―１―２―３―４―５―６―７―８―９―０―◇"_sj;
 inline constexpr std::size_t TEXT_BOARD_FRAME_LINE_LENGTH = 46;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 
+#include "terminal/console_input.h"
 #include "terminal/settings.h"
 
 namespace kel {
@@ -69,7 +70,11 @@ void spin_wait(std::int32_t n) {
     }
 }
 
-void spin_unit() { spin_wait(UNIT_COUNT); }
+// Every pause is made of units, so a stop signal is acted on within one.
+void spin_unit() {
+    if (stop_signal_pending()) handle_pending_stop();
+    spin_wait(UNIT_COUNT);
+}
 
 std::int64_t unit_picoseconds() {
     if (measured_unit == 0) measured_unit = measure_unit();

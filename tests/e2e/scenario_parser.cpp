@@ -138,6 +138,7 @@ bool signal_named(const std::string& name, int& number) {
     if (name == "TERM") number = SIGTERM;
     else if (name == "INT") number = SIGINT;
     else if (name == "HUP") number = SIGHUP;
+    else if (name == "QUIT") number = SIGQUIT;
     else return false;
     return true;
 }
@@ -202,7 +203,7 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
         add_step(StepKind::HANGUP);
     } else if (word == "signal") {
         int number = 0;
-        if (!count_is(2) || !signal_named(t[1].text, number)) return error = "'signal' takes TERM, INT or HUP", false;
+        if (!count_is(2) || !signal_named(t[1].text, number)) return error = "'signal' takes TERM, INT, HUP or QUIT", false;
         add_step(StepKind::SIGNAL).number = number;
     } else if (word == "close-input") {
         add_step(StepKind::CLOSE_INPUT);

@@ -16,7 +16,7 @@
 //     start                       (implied by the first other step)
 //     keys "text" <esc> <enter> <tab> <space> <up> <down> <left> <right> <bs>
 //     hangup                      the terminal's master side is closed
-//     signal TERM|INT|HUP
+//     signal TERM|INT|HUP|QUIT
 //     close-input                 end of input on the pipe
 //     exit CODE                   the program ends with this exit code
 //     files-closed                no regular file is open in the program

@@ -93,7 +93,7 @@ TEST(ScenarioParser, AMalformedLineIsRefusedWithItsPlace) {
         {"expect-not 8 5 \"x\" PLAIN", "t.scn:1: malformed 'expect-not'"},
         {"expect 8 5 \"x\" PINK", "t.scn:1: unknown attribute PINK"},
         {"expect 99999999999 5 \"x\"", "t.scn:1: malformed 'expect'"},
-        {"signal KILL", "t.scn:1: 'signal' takes TERM, INT or HUP"},
+        {"signal KILL", "t.scn:1: 'signal' takes TERM, INT, HUP or QUIT"},
         {"exit zero", "t.scn:1: 'exit' takes an exit code"},
         {"dat-repeat 3", "t.scn:1: 'dat-repeat' takes a count and a text"},
         {"\nwait 5", "t.scn:2: unknown directive 'wait'"},

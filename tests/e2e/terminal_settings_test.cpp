@@ -1,7 +1,8 @@
 // The real program's terminal handling: raw mode while it runs on a
 // pseudo-terminal, the settings it found put back on every way out (stop
-// and crash signals, Esc at the main menu, a hang-up, a terminal stop), and
-// the end of piped input.
+// and crash signals and every other signal that ends a program, Esc at the
+// main menu, a hang-up, a terminal stop), a stop acted on however busy the
+// terminal is, and the end of piped input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,7 +13,9 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,22 @@ bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
            cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The leader's exit code for a game killed by signal n (an exit code of
+// the game's own is passed on as it is).
+constexpr int KILLED_BY = 150;
+
+// The settings as `stty -g` prints them, for a failure message.
+std::string stty_g(const termios& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%x:%x:%x:%x", t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag);
+    std::string out = text;
+    for (cc_t c : t.c_cc) {
+        std::snprintf(text, sizeof text, ":%x", c);
+        out += text;
+    }
+    return out;
 }
 
 // The game runs in a process group of its own in the foreground of the
@@ -128,7 +147,7 @@ bool start_on_pty(PtyRun& run) {
         if (write(go[1], "g", 1) != 1 || write(report[1], &game, sizeof game) != sizeof game) _exit(123);
         int st = 0;
         waitpid(game, &st, 0);
-        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : KILLED_BY + WTERMSIG(st));
     }
     close(report[1]);
     bool reported = read(report[0], &run.game, sizeof run.game) == sizeof run.game;
@@ -136,18 +155,83 @@ bool start_on_pty(PtyRun& run) {
     return reported;
 }
 
-TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnStopAndCrashSignals) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+// Every signal that ends the game: the terminal's settings afterwards are
+// those from before the start (`stty -g` the same), and it ends as the
+// signal says: the stop signals save and exit with 128 + the signal, every
+// other one kills it as it would kill a program without a handler.
+TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryEndingSignal) {
+    struct Case {
+        int signal;
+        int leader_exit;
+    };
+    const Case cases[] = {
+        {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}, {SIGINT, 128 + SIGINT}, {SIGQUIT, 128 + SIGQUIT},
+        {SIGSEGV, KILLED_BY + SIGSEGV}, {SIGABRT, KILLED_BY + SIGABRT}, {SIGUSR1, KILLED_BY + SIGUSR1},
+        {SIGUSR2, KILLED_BY + SIGUSR2}, {SIGALRM, KILLED_BY + SIGALRM}, {SIGXCPU, KILLED_BY + SIGXCPU},
+        {SIGVTALRM, KILLED_BY + SIGVTALRM}, {SIGPROF, KILLED_BY + SIGPROF}, {SIGIO, KILLED_BY + SIGIO},
+        {SIGPWR, KILLED_BY + SIGPWR}, {SIGSYS, KILLED_BY + SIGSYS}, {SIGTRAP, KILLED_BY + SIGTRAP},
+        {SIGRTMIN, KILLED_BY + SIGRTMIN}, {SIGRTMAX, KILLED_BY + SIGRTMAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
         PtyRun run;
         ASSERT_TRUE(start_on_pty(run));
-        ASSERT_TRUE(run.wait_until([&] { return run.raw(); })) << sig;
+        ASSERT_TRUE(run.wait_until([&] { return run.raw() && run.waiting_for_key(); }));
         termios raw = run.settings();
-        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << sig;
-        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u) << sig;
-        EXPECT_EQ(raw.c_oflag & OPOST, 0u) << sig;
-        kill(run.game, sig);
-        ASSERT_TRUE(run.wait_until([&] { return run.ended(); })) << sig;
-        EXPECT_TRUE(same_settings(run.settings(), run.before)) << sig;
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+        kill(run.game, c.signal);
+        ASSERT_TRUE(run.wait_until([&] { return run.ended(); }));
+        termios after = run.settings();
+        EXPECT_TRUE(same_settings(after, run.before)) << "stty -g before " << stty_g(run.before) << ", after "
+                                                      << stty_g(after);
+        EXPECT_TRUE(WIFEXITED(run.status));
+        EXPECT_EQ(WEXITSTATUS(run.status), c.leader_exit);
+    }
+}
+
+// A stop is acted on while keys keep streaming in (input always waiting)
+// and while the terminal takes no output (a write of the game blocked):
+// the save waits for neither.
+TEST(ConsoleInputPty, AStopIsActedOnWhileKeysStreamAndOutputIsStuck) {
+    struct Case {
+        const char* name;
+        std::string first;  // "N": problem entry, where "1" does nothing more once the field is full
+        char key;           // Enter: play, where "2" moves and takes back, drawing every time
+        bool read_output;
+    };
+    const Case cases[] = {{"keys streaming into problem entry", "N", '1', true},
+                          {"keys streaming into play", "\r", '2', true},
+                          {"the terminal reads no output", "\r", '2', false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyRun run;
+        ASSERT_TRUE(start_on_pty(run));
+        ASSERT_TRUE(run.wait_until([&] { return run.raw() && run.waiting_for_key(); }));
+        ASSERT_EQ(write(run.master, c.first.data(), c.first.size()), static_cast<ssize_t>(c.first.size()));
+        fcntl(run.master, F_SETFL, fcntl(run.master, F_GETFL) | O_NONBLOCK);
+        const std::string keys(512, c.key);
+        auto stream_for = [&](int ms, const std::function<bool()>& done) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (std::chrono::steady_clock::now() < until) {
+                if (done()) return true;
+                [[maybe_unused]] ssize_t typed = write(run.master, keys.data(), keys.size());
+                char buffer[4096];
+                if (c.read_output)
+                    while (read(run.master, buffer, sizeof buffer) > 0) {
+                    }
+            }
+            return done();
+        };
+        stream_for(300, [] { return false; });
+        kill(run.game, SIGTERM);
+        bool ended = stream_for(10000, [&] { return run.ended(); });
+        if (!ended) kill(run.game, SIGKILL);
+        ASSERT_TRUE(ended) << "the game went on after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(run.status));
+        EXPECT_EQ(WEXITSTATUS(run.status), 128 + SIGTERM);
+        EXPECT_TRUE(std::filesystem::exists(run.directory / "KEL.DAT")) << "not saved";
     }
 }
 

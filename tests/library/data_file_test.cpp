@@ -18,6 +18,7 @@
 #include "terminal/screen.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
+#include "tests/library/data_file_fixture.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -26,56 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using namespace data_file_test;
 
-void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The header line as this program writes it, then the given lines.
-std::string data_file(const std::vector<std::string>& lines) {
-    std::string out = std::string(data_file_header()) + "\r\n";
-    for (const auto& line : lines) out += line + "\r\n";
-    return out;
-}
-
-void add_problem(std::string digits, int record, std::string holder, std::string solution) {
-    Problem& problem = library.problems[++library.problem_count];
-    problem = Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
-    library.records_total += record;
-}
-
-// Each test runs in a fresh directory of its own.
-class DataFile : public ::testing::Test {
-protected:
-    fs::path home;
-    fs::path dir;
-    void SetUp() override {
-        reset_library_state();
-        home = fs::current_path();
-        char pattern[] = "/tmp/kel-data-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-};
+using DataFile = DataFolder;
 
 struct Expected {
     std::string digits;
@@ -195,9 +149,9 @@ TEST_F(DataFile, ReaderTable) {
          {{"1234567890", 3, "A B       ", "234"},
           {"2345678901", 4, "  AB      ", "2345"},
           {"3456789012", 5, yamada, "23456"}}},
-        {"an empty line ends the reading",
-         data_file({"  1, 2,2345678901,ABC       ,90", "", "  3, 4,3456789012,DEF       ,9876"}),
-         {{"2345678901", 2, "ABC       ", "90"}}},
+        {"an empty line is skipped, not the end",
+         data_file({"  1, 2,2345678901,ABC       ,90", "", "", "  3, 4,3456789012,DEF       ,9876"}),
+         {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 4, "DEF       ", "9876"}}},
         {"numbers in the file are ignored",
          data_file({"  5, 1,1111111111,A         ,2", "  9, 2,2222222222,B         ,23", "  2, 3,3333333333,C         ,234"}),
          {{"1111111111", 1, "A         ", "2"}, {"2222222222", 2, "B         ", "23"}, {"3333333333", 3, "C         ", "234"}}},
@@ -214,9 +168,14 @@ TEST_F(DataFile, ReaderTable) {
         {"no final line end, LF-only line ends",
          header + "  1, 2,2345678901,ABC       ,90\n  2, 3,3456789012,DEF       ,987",
          {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 3, "DEF       ", "987"}}},
-        {"fields longer than their capacity are left empty",
-         data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,"}),
-         {{"", 2, "ABC       ", ""}, {"2345678901", 0, "X         ", ""}}},
+        {"words longer than their fields are cut to whole characters that fit",
+         data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,",
+                    "  3, 4,123456789" + std::string("山"_sj) + ",Y,1234567890123456789" + std::string("山"_sj)}),
+         {{"2345678901", 2, "ABC       ", "12345678901234567890"}, {"2345678901", 0, "X         ", ""},
+          {"123456789", 4, "Y         ", "1234567890123456789"}}},
+        {"a lead byte before a comma does not swallow it",
+         data_file({"  1, 2,2345678901,ABCDEFGHI\x82,90", "  2, 3,234567890\x82,AB,9"}),
+         {{"2345678901", 2, "ABCDEFGHI\x82", "90"}, {"234567890\x82", 3, "AB        ", "9"}}},
         {"a line ending inside a double-byte character",
          header + "  1, 2,2345678901,AB\x82\r\n  2, 3,2345678901,CD       ,\x82",
          {{"2345678901", 2, "AB\x82       ", ""}, {"2345678901", 3, "CD        ", "\x82"}}},
@@ -246,6 +205,89 @@ TEST_F(DataFile, ReaderTable) {
         }
         EXPECT_EQ(library.records_total, total);
     }
+}
+
+// Whatever a file held, what the game saved from it reads back into the
+// same library and saves to the same bytes (each save as a run makes it:
+// after an open problem that is left out).
+TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
+    const std::string header = std::string(data_file_header()) + "\r\n";
+    const std::string yama = std::string("山"_sj);
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"digits too long", data_file({" 41, 2,23456789012,ABC       ,90"})},
+        {"a lead byte at the holder's end", data_file({"  1, 2,2345678901,ABCDEFGHI\x82,90"})},
+        {"a lead byte at the end of the digits and of the line", data_file({"  1, 2,234567890\x82,AB,9\x82"})},
+        {"an empty line in the middle", data_file({"  1, 2,2345678901,ABC       ,90", "", "  3, 4,3456789012,DEF,9876"})},
+        {"missing fields", data_file({"  1", "  2, 5", "  3, 6,2345678901", "  4, 7,2345678901,"})},
+        {"a holder too long, a character across its end", data_file({"  1, 2,2345678901,ABCDEFGHIJKL,90",
+                                                                     "  2, 3,2345678901,ABCDEFGHI" + yama + "X,9"})},
+        {"a solution too long", data_file({"  1, 2,2345678901,ABC,1234567890123456789" + yama + "0"})},
+        {"full-width delimiters and odd records",
+         data_file({"  1" + std::string("　"_sj) + "300" + std::string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
+        {"control bytes, NUL, a CR inside", header + std::string("  1, 2,2345678901,A\0B\rC\x1b""D,90\r\n", 31)},
+        {"a line longer than anything the fields use", data_file({"  1, 2,2345678901,ABC,90," + std::string(5000, 'x')})},
+        {"no line end at all", header + "  1, 2,2345678901,ABC       ,90"},
+    };
+    auto save_as_a_run = [] {
+        add_problem("", 0, "", "");  // the open problem
+        EXPECT_EQ(save_library(), SaveResult::OK);
+        return read_file("KEL.DAT");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_library_state();
+        write_file("KEL.DAT", c.file);
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        const std::string first = save_as_a_run();
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        const ProblemLibrary read_back = library;
+        EXPECT_EQ(save_as_a_run(), first);
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        ASSERT_EQ(library.problem_count, read_back.problem_count);
+        for (int n = 1; n <= library.problem_count; ++n) {
+            EXPECT_EQ(library.problems[n].digits, read_back.problems[n].digits) << n;
+            EXPECT_EQ(library.problems[n].record, read_back.problems[n].record) << n;
+            EXPECT_EQ(library.problems[n].holder, read_back.problems[n].holder) << n;
+            EXPECT_EQ(library.problems[n].solution, read_back.problems[n].solution) << n;
+        }
+    }
+}
+
+// Peak resident memory of this process so far, in KiB.
+long peak_resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A line is read only as far as its fields can use and a hole is not read
+// at all: a 50 MB line or a 1 GB sparse file costs no memory to speak of,
+// and the lines around them read as ever.
+TEST_F(DataFile, HugeLinesAndSparseFilesAreReadInLittleMemory) {
+    const std::string header = std::string(data_file_header()) + "\r\n";
+    write_file("line.dat", header + "  1, 2,2345678901,ABC       ,90," + std::string(50 * 1024 * 1024, 'x') +
+                               "\r\n  2, 3,3456789012,DEF       ,987\r\n");
+    write_file("sparse.dat", header + "  1, 2,2345678901,ABC       ,90\r\n");
+    ASSERT_EQ(truncate("sparse.dat", 1024L * 1024 * 1024), 0);
+    long before = peak_resident_kib();
+    ASSERT_EQ(load_library_from("line.dat"), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 2);
+    EXPECT_EQ(library.problems[1].solution, "90");
+    EXPECT_EQ(library.problems[2].digits, "3456789012");
+    EXPECT_EQ(library.problems[2].solution, "987");
+    ASSERT_EQ(load_library_from("sparse.dat"), LoadResult::OK);
+    // The hole after the last line end is one more line, of NUL bytes
+    // (delimiters all): a problem with every field empty.
+    ASSERT_EQ(library.problem_count, 2);
+    EXPECT_EQ(library.problems[1].digits, "2345678901");
+    EXPECT_EQ(library.problems[2].digits, "");
+    EXPECT_EQ(library.problems[2].holder, "          ");
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak_resident_kib() - before, 8 * 1024) << "KiB more at the peak";
 }
 
 TEST_F(DataFile, AtMost999ProblemsAreRead) {
@@ -348,6 +390,7 @@ TEST_F(DataFile, SaveKeepsThePermissionBitsAndLinks) {
     const std::string old_file = data_file({"  1, 9,1111111111,OLD       ,2"});
     write_file("KEL.DAT", old_file);
     chmod("KEL.DAT", 0604);
+    ASSERT_EQ(load_library(), LoadResult::OK);
     add_problem("2345678901", 2, "ABC       ", "90");
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(fs::status("KEL.DAT").permissions(), fs::perms(0604));
@@ -361,8 +404,8 @@ TEST_F(DataFile, SaveKeepsThePermissionBitsAndLinks) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
     EXPECT_EQ(fs::read_symlink("KEL.DAT"), "store/real.dat");
-    EXPECT_EQ(read_file("store/real.dat"),
-              data_file({"  1, 2,2345678901,ABC       ,90", "  2, 3,3456789012,DEF       ,987"}));
+    EXPECT_EQ(read_file("store/real.dat"), data_file({"  1, 9,1111111111,OLD       ,2", "  2, 2,2345678901,ABC       ,90",
+                                                      "  3, 3,3456789012,DEF       ,987"}));
     EXPECT_EQ(fs::status("store/real.dat").permissions(), fs::perms(0604));
     EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "store"}));
     EXPECT_EQ(entries("store"), std::set<std::string>{"real.dat"});

@@ -118,22 +118,51 @@ TEST_F(Library, AppendMakesTheNewProblemCurrentAndOpen) {
     EXPECT_EQ(p.solution, "");
 }
 
-TEST_F(Library, AFullLibraryReplacesItsLastProblem) {
+// Problem 999 solved: it keeps its record at every open-problem check and
+// stands where the open problem would, at the head of the list page.
+TEST_F(Library, AFullLibraryKeepsProblem999AndItsRecord) {
     fill_library(MAX_PROBLEMS, 6, false);
-    library.problems[MAX_PROBLEMS].holder = "ZED       ";
-    library.problems[MAX_PROBLEMS].solution = "234";
+    library.problems[MAX_PROBLEMS] = Problem{"2345678901", 2, "ZED       ", "90"};
+    library.records_total = 6 * (MAX_PROBLEMS - 1) + 2;
+
+    append_new_problem();  // start-up
+    EXPECT_TRUE(library_full());
+    EXPECT_EQ(library.problem_count, MAX_PROBLEMS);
+    EXPECT_EQ(library.current_problem, MAX_PROBLEMS);
+    EXPECT_EQ(menu_cursor_problem, MAX_PROBLEMS);
+    EXPECT_EQ(play.row.cell[1], 2);  // the row holds problem 999
+    EXPECT_EQ(play.row.cell[10], 1);
+
     library.current_problem = 10;
     load_current_problem();
-    ensure_open_problem();
+    ensure_open_problem();  // after a play
+    EXPECT_EQ(library.problem_count, MAX_PROBLEMS);
+    EXPECT_EQ(library.records_total, 6 * (MAX_PROBLEMS - 1) + 2);
+    const Problem& p = library.problems[MAX_PROBLEMS];
+    EXPECT_EQ(p.digits, "2345678901");
+    EXPECT_EQ(p.record, 2);
+    EXPECT_EQ(p.holder, "ZED       ");
+    EXPECT_EQ(p.solution, "90");
+    EXPECT_EQ(library.current_problem, 10);
+    EXPECT_EQ(page_top, MAX_PROBLEMS);
+
+    replace_open_problem("3456789012");  // nothing to replace
+    EXPECT_EQ(p.digits, "2345678901");
+    EXPECT_EQ(library.current_problem, 10);
+}
+
+// 999 problems whose last has no record: that one is the open problem and
+// a new random one takes its place.
+TEST_F(Library, AFullLibraryWithoutARecordAt999ReplacesIt) {
+    fill_library(MAX_PROBLEMS, 6, true);
+    EXPECT_FALSE(library_full());
+    append_new_problem();
     EXPECT_EQ(library.problem_count, MAX_PROBLEMS);
     EXPECT_EQ(library.records_total, 6 * (MAX_PROBLEMS - 1));
     const Problem& p = library.problems[MAX_PROBLEMS];
     EXPECT_EQ(p.record, 0);
-    EXPECT_EQ(p.holder, "");
-    EXPECT_EQ(p.solution, "");
     EXPECT_TRUE(is_playable_problem(p.digits)) << p.digits;
-    EXPECT_EQ(library.current_problem, 10);
-    EXPECT_EQ(page_top, MAX_PROBLEMS);
+    EXPECT_EQ(library.current_problem, MAX_PROBLEMS);
 }
 
 TEST_F(Library, EnsureOpenProblemAppendsOnlyAfterTheLastProblemIsSolved) {

@@ -114,6 +114,24 @@ TEST_P(EntryScreen, ARefusalShowsItsLineOverThePromptThenTheStatusLine) {
     }
 }
 
+// No open problem to replace: one error line at once, no prompt, the
+// library as it was and the keys left for the menu.
+TEST_P(EntryScreen, AFullLibraryTakesNoProblem) {
+    for (int n = 1; n <= MAX_PROBLEMS; ++n) library.problems[n] = Problem{"2345678901", 3, "ABC       ", "234"};
+    library.problem_count = MAX_PROBLEMS;
+    library.records_total = 3 * MAX_PROBLEMS;
+    select_problem(5);
+    script_console_input("3456789012\r");
+    enter_problem();
+    EXPECT_EQ(library.problems[MAX_PROBLEMS].digits, "2345678901");
+    EXPECT_EQ(library.problems[MAX_PROBLEMS].record, 3);
+    EXPECT_EQ(library.current_problem, 5);
+    EXPECT_EQ(capture.cp932.find(TEXT_ENTRY_PROMPT.substr(0, 10)), std::string::npos);
+    EXPECT_TRUE(model_reads(before_status_line(), 24, 5, utf8_from_cp932(TEXT_ERROR_LIBRARY_FULL), BRIGHT_YELLOW));
+    expect_status_line(after());
+    EXPECT_EQ(console_take_key(), '3');
+}
+
 TEST_P(EntryScreen, EscOrAnEmptyFieldEndsWithoutAnErrorLine) {
     for (const char* keys : {"\x1b", "\r", "12\x1b"}) {
         SCOPED_TRACE(keys);

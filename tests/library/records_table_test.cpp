@@ -123,6 +123,17 @@ TEST_F(RecordsTable, TextsFromTheFileAreMadeSafeAndKeepTheFrame) {
     for (int row : {13, 16}) EXPECT_TRUE(model_reads(s, row, 78, "|", BRIGHT_MAGENTA)) << row;
 }
 
+// A Shift-JIS terminal gets the program's bytes unchanged, so what the
+// file holds is made safe before: "\x9b2J" would clear its screen.
+TEST_F(RecordsTable, AShiftJisTerminalGetsNoEightBitControlFromTheFile) {
+    set_output_form(OutputForm::SHIFT_JIS);
+    add_problem("2345678901", 3, "\x9b" "2J\x80\x82,A");
+    menu_cursor_problem = 1;
+    draw_list_page();
+    EXPECT_NE(cap.written.find("?2J??,A"), std::string::npos);
+    EXPECT_EQ(cap.written.find("\x9b"), std::string::npos) << "an 8-bit CSI reached the terminal";
+}
+
 TEST_F(RecordsTable, StatisticsShowTheRoundedAverageTotalAndCount) {
     struct Case {
         std::vector<int> records;  // the last entry is the last problem

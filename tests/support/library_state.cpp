@@ -1,3 +1,4 @@
+#include "library/data_file.h"
 #include "library/library.h"
 #include "tests/support/test_state.h"
 
@@ -6,6 +7,7 @@ namespace kel {
 void reset_library_state() {
     reset_puzzle_state();
     reset_library();
+    forget_loaded_file();
     seed_random(12345);
 }
 

@@ -66,7 +66,7 @@ TEST(ConsoleInputDeathTest, StopsReachTheHandlerWithTheirReason) {
     struct Case { int signal; StopReason reason; };
     const Case cases[] = {
         {SIGTERM, StopReason::TERMINATE},
-        {SIGQUIT, StopReason::TERMINATE},
+        {SIGQUIT, StopReason::QUIT},
         {SIGHUP, StopReason::HANGUP},
         {SIGINT, StopReason::INTERRUPT},
         {0, StopReason::INPUT_ENDED},

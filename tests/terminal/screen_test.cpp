@@ -149,10 +149,23 @@ TEST(Screen, MirrorBannerIsTheTitleBannerReversedColumnByColumn) {
     EXPECT_GT(blocks, 100);  // the letters are there
 }
 
-TEST(Screen, PrintableTextReplacesControlBytesKeepingTheLength) {
-    EXPECT_EQ(printable_text("\x1b[2Jab\x7f\t"), "?[2Jab??");
-    EXPECT_EQ(printable_text("テスト ｱ"_sj), "テスト ｱ"_sj);
-    EXPECT_EQ(printable_text(std::string_view("a\0b", 3)), "a?b");
+// Every byte that starts no character becomes "?", keeping the length:
+// no escape sequence and no 8-bit control reaches the terminal.
+TEST(Screen, PrintableTextReplacesWhatStartsNoCharacterKeepingTheLength) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"\x1b[2Jab\x7f\t", "?[2Jab??"},
+        {std::string("テスト ｱ"_sj), std::string("テスト ｱ"_sj)},
+        {std::string("a\0b", 3), "a?b"},
+        {"\x9b" "2J", "?2J"},                     // a lead byte before a digit: an 8-bit CSI
+        {"A\x82", "A?"},                          // a lead byte at the end
+        {"\x82,\x81 ", "?,? "},                  // lead bytes before bytes that cannot be trail bytes
+        {"\x80\xa0\xfd\xfe\xff", "?????"},    // bytes no character starts with
+        {"\x82\xa0\x81\x9b", "\x82\xa0\x81\x9b"},  // 0xA0 and 0x9B as trail bytes: whole characters
+    };
+    for (const auto& c : cases) EXPECT_EQ(printable_text(c.text), c.shown) << ::testing::PrintToString(c.text);
 }
 
 TEST(ScreenDeathTest, TableIndexOutOfRangeIsFatal) {

@@ -1,0 +1,75 @@
+// A file size limit (ulimit -f) smaller than the library: the save fails
+// as a write error, with the create error line and exit code 1, instead of
+// the game being killed by SIGXFSZ in the middle of it; the old file stays,
+// no temporary file is left and the terminal is put back.
+#include <sys/resource.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "terminal/screen.h"
+#include "tests/e2e/pty_session.h"
+#include "tests/support/cp932_text.h"
+
+using namespace kel;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace
+
+TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
+    char pattern[] = "/tmp/kel-limit-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string old_file = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) +
+                                 "\r\n" + cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284") + "\r\n";
+    std::ofstream(folder + "/KEL.DAT", std::ios::binary) << old_file;
+
+    PtySession session;
+    PtyLaunch launch;
+    launch.binary = KEL_BINARY;
+    launch.args = {"/L10"};
+    launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
+    launch.directory = folder;
+    // The limit is inherited by the game at the fork, and lifted here again
+    // at once.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool started = pty_launch(session, launch);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(started);
+
+    std::string output;
+    for (int i = 0; i < 500 && output.find("\xe3\x83\xa1\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc") == std::string::npos; ++i)
+        output += pty_read(session, 20);  // up to "メニュー"
+    while (!pty_sleeping(session)) output += pty_read(session, 5);
+    ASSERT_TRUE(pty_send(session, "\x1b"));
+    ASSERT_TRUE(pty_wait_exit(session, 15000, [&](const std::string& got) { output += got; }));
+    EXPECT_EQ(pty_exit_code(session), 1) << "1000 + n: killed by signal n";
+    EXPECT_NE(output.find("ファイルの生成に異常が有ります。\r\n\a"), std::string::npos);
+    termios after{};
+    ASSERT_EQ(tcgetattr(session.master, &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal was left raw";
+    EXPECT_EQ(read_file(folder + "/KEL.DAT"), old_file);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "a temporary file was left";
+    fs::remove_all(folder);
+}

@@ -1,0 +1,320 @@
+// The save when KEL.DAT is shared: merging with what another game saved,
+// the folder lock, write protection, owners, links in shared folders and
+// what a dead save left behind.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/data_file.h"
+#include "library/library.h"
+#include "tests/library/data_file_fixture.h"
+#include "tests/support/test_state.h"
+
+using namespace kel;
+using namespace data_file_test;
+
+namespace {
+
+constexpr uid_t OTHER_USER = 65534;  // nobody
+constexpr gid_t OTHER_GROUP = 65534;
+constexpr uid_t THIRD_USER = 65533;
+
+
+
+// As another game's save writes it: a new file renamed into place.
+void write_as_other_game(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".other";
+    std::ofstream(temporary, std::ios::binary) << bytes;
+    fs::rename(temporary, path);
+}
+
+
+void set_record_of(int n, int record, std::string holder, std::string solution) {
+    Problem& p = library.problems[n];
+    library.records_total += record - p.record;
+    p.record = static_cast<std::uint16_t>(record);
+    p.holder = std::move(holder);
+    p.solution = std::move(solution);
+}
+
+
+// Runs `body` in a child process as another user (the tests run as root
+// here; an ordinary user cannot switch); its result is the child's exit
+// code, or -1 when the machine does not allow it.
+int as_user(uid_t uid, gid_t gid, const std::function<int()>& body) {
+    if (geteuid() != 0) return -1;
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+using SharedDataFile = DataFolder;
+
+const std::string LINE_1 = "  1, 5,2345678901,AAA       ,23456";
+const std::string LINE_2 = "  2, 0,3456789012,          ,";
+
+}  // namespace
+
+// Another game saved after this run read the file. Each case: what the
+// other game wrote, what this run did, and the file after this run's save.
+TEST_F(SharedDataFile, MergeTable) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> theirs;
+        std::function<void()> ours;
+        std::vector<std::string> saved;
+    };
+    const Case cases[] = {
+        {"each improved another problem: both records kept",
+         {"  1, 3,2345678901,BBB       ,234", LINE_2},
+         [&] { set_record_of(2, 4, "OUR       ", "2345"); },
+         {"  1, 3,2345678901,BBB       ,234", "  2, 4,3456789012,OUR       ,2345"}},
+        {"both improved one problem: the fewer moves win",
+         {"  1, 3,2345678901,BBB       ,234", LINE_2},
+         [&] { set_record_of(1, 2, "OUR       ", "23"); },
+         {"  1, 2,2345678901,OUR       ,23", LINE_2}},
+        {"both improved one problem: on a tie the file's",
+         {"  1, 3,2345678901,BBB       ,234", LINE_2},
+         [&] { set_record_of(1, 3, "OUR       ", "345"); },
+         {"  1, 3,2345678901,BBB       ,234", LINE_2}},
+        {"the other improved it, this run did worse than the file",
+         {"  1, 2,2345678901,BBB       ,23", LINE_2},
+         [&] { set_record_of(1, 4, "OUR       ", "2345"); },
+         {"  1, 2,2345678901,BBB       ,23", LINE_2}},
+        {"both added different problems at one number: this run's follow",
+         {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678"},
+         [&] {
+             add_problem("5678901234", 6, "OUR       ", "234567");
+             add_problem("6789012345", 8, "OUR       ", "23456789");
+         },
+         {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678", "  4, 6,5678901234,OUR       ,234567",
+          "  5, 8,6789012345,OUR       ,23456789"}},
+        {"both added the same problem at one number: the better record",
+         {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678"},
+         [&] { add_problem("4567890123", 6, "OUR       ", "234567"); },
+         {LINE_1, LINE_2, "  3, 6,4567890123,OUR       ,234567"}},
+        {"the other added problems, this run improved an old one",
+         {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678", "  4, 9,5678901234,BBB       ,234567890"},
+         [&] { set_record_of(1, 4, "OUR       ", "2345"); },
+         {"  1, 4,2345678901,OUR       ,2345", LINE_2, "  3, 7,4567890123,BBB       ,2345678",
+          "  4, 9,5678901234,BBB       ,234567890"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_library_state();
+        std::ofstream("KEL.DAT", std::ios::binary | std::ios::trunc) << data_file({LINE_1, LINE_2});
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        c.ours();
+        add_problem("9876543219", 0, "", "");  // this run's open problem, never saved
+        write_as_other_game("KEL.DAT", data_file(c.theirs));
+        ASSERT_EQ(save_library(), SaveResult::OK);
+        EXPECT_EQ(read_file("KEL.DAT"), data_file(c.saved));
+        // What the exit screen counts is what the file holds.
+        EXPECT_EQ(library.problem_count, static_cast<int>(c.saved.size()));
+    }
+}
+
+// A run that set no record and added nothing leaves the other game's file
+// exactly as it is, even in a form this program would not write.
+TEST_F(SharedDataFile, AnIdleRunNeverWritesOverANewerFile) {
+    std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("9876543219", 0, "", "");  // the open problem, never solved
+    const std::string theirs = std::string(data_file_header()) + "\n  7, 3,2345678901,BBB,234\n";
+    write_as_other_game("KEL.DAT", theirs);
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file("KEL.DAT"), theirs);
+    EXPECT_EQ(library.problem_count, 1);
+}
+
+// Saves take turns: a save that comes while another holds the lock reads
+// the file only after that one has written it.
+TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
+    std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        int folder = open(".", O_RDONLY | O_DIRECTORY);
+        if (flock(folder, LOCK_EX) != 0) _exit(1);
+        if (write(ready[1], "x", 1) != 1) _exit(2);
+        usleep(300 * 1000);
+        write_as_other_game("KEL.DAT", data_file({LINE_1, "  2, 7,4567890123,BBB       ,2345678"}));
+        _exit(0);  // the lock goes with the process
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(read_file("KEL.DAT"),
+              data_file({LINE_1, "  2, 7,4567890123,BBB       ,2345678", "  3, 6,5678901234,OUR       ,234567"}));
+
+    // A game that died holding the lock does not hold it any more.
+    pid_t dead = fork();
+    if (dead == 0) {
+        int folder = open(".", O_RDONLY | O_DIRECTORY);
+        flock(folder, LOCK_EX);
+        pause();
+        _exit(0);
+    }
+    usleep(50 * 1000);
+    kill(dead, SIGKILL);
+    waitpid(dead, &status, 0);
+    add_problem("6789012345", 8, "OUR       ", "23456789");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(library.problem_count, 4);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// What a killed save left (a temporary file of the data file's name that
+// never got its permission bits) goes at the next save; a file the player
+// named alike stays.
+TEST_F(SharedDataFile, TheNextSaveRemovesWhatADeadSaveLeft) {
+    std::ofstream("KEL.DAT.Xy3kQ9", std::ios::binary) << data_file({LINE_1});
+    chmod("KEL.DAT.Xy3kQ9", 0);
+    std::ofstream("KEL.DAT.backup", std::ios::binary) << data_file({LINE_1});
+    chmod("KEL.DAT.backup", 0644);
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "KEL.DAT.backup"}));
+}
+
+// A KEL.DAT the player may not write is not replaced, by the superuser
+// either: the create error, the file untouched.
+TEST_F(SharedDataFile, AWriteProtectedFileIsNotReplaced) {
+    const std::string old_file = data_file({LINE_1});
+    std::ofstream("KEL.DAT", std::ios::binary) << old_file;
+    chmod("KEL.DAT", 0444);
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
+    EXPECT_EQ(read_file("KEL.DAT"), old_file);
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+
+    // An ordinary user, the file another's and only readable to others.
+    chmod("KEL.DAT", 0644);
+    chmod(".", 0777);
+    int result = as_user(OTHER_USER, OTHER_GROUP, [] {
+        if (load_library() != LoadResult::OK) return 20;
+        add_problem("5678901234", 6, "OUR       ", "234567");
+        return static_cast<int>(save_library());
+    });
+    if (result < 0) GTEST_SKIP() << "cannot act as a second user here (not root)";
+    EXPECT_EQ(result, static_cast<int>(SaveResult::CREATE_FAILED));
+    EXPECT_EQ(read_file("KEL.DAT"), old_file);
+}
+
+// The new file keeps the old one's owner and group where the saver may
+// give them (here the superuser saves another user's file).
+TEST_F(SharedDataFile, OwnerAndGroupStay) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
+    ASSERT_EQ(chown("KEL.DAT", OTHER_USER, OTHER_GROUP), 0);
+    chmod("KEL.DAT", 0666);
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    struct stat info;
+    ASSERT_EQ(stat("KEL.DAT", &info), 0);
+    EXPECT_EQ(info.st_uid, OTHER_USER);
+    EXPECT_EQ(info.st_gid, OTHER_GROUP);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_EQ(library.problem_count, 2);
+}
+
+// A folder where the player may make no file, with KEL.DAT the player's
+// to write: the library goes into KEL.DAT itself.
+TEST_F(SharedDataFile, AFolderThatForbidsNewFilesGetsTheFileWrittenInPlace) {
+    std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown("KEL.DAT", OTHER_USER, OTHER_GROUP), 0);
+    }
+    chmod(".", 0555);
+    int result = as_user(OTHER_USER, OTHER_GROUP, [] {
+        if (load_library() != LoadResult::OK) return 20;
+        add_problem("5678901234", 6, "OUR       ", "234567");
+        return static_cast<int>(save_library());
+    });
+    chmod(".", 0755);
+    if (result < 0) GTEST_SKIP() << "cannot act as a second user here (not root)";
+    EXPECT_EQ(result, static_cast<int>(SaveResult::OK));
+    EXPECT_EQ(read_file("KEL.DAT"), data_file({LINE_1, "  2, 6,5678901234,OUR       ,234567"}));
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+}
+
+// In a sticky folder everyone may write (a shared /tmp), another user's
+// link named KEL.DAT is not followed: not at the start, and not at the
+// save when it appeared during the game. The player's own link is.
+TEST_F(SharedDataFile, LinksOfOthersInASharedFolderAreNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+    fs::create_directory("shared");
+    chmod("shared", 01777);
+    const std::string precious = "the player's own file\n";
+    std::ofstream("precious", std::ios::binary) << precious;
+    fs::current_path("shared");
+
+    // At the start.
+    fs::create_symlink(path("precious"), "KEL.DAT");
+    ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
+    EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
+    // The player's own link is followed (the file it names is read).
+    ASSERT_EQ(lchown("KEL.DAT", geteuid(), getegid()), 0);
+    std::ofstream(path("mine.dat"), std::ios::binary) << data_file({LINE_1});
+    fs::remove("KEL.DAT");
+    fs::create_symlink(path("mine.dat"), "KEL.DAT");
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    EXPECT_EQ(library.problem_count, 1);
+    fs::remove("KEL.DAT");
+
+    // During the game: no file at the start, another user's link at the
+    // save. The saved file takes the link's place (the superuser may
+    // replace it; an ordinary player would get the create error); what
+    // the link named is untouched.
+    reset_library_state();
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    fs::create_symlink(path("precious"), "KEL.DAT");
+    ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
+    EXPECT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file(path("precious")), precious);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
+    EXPECT_EQ(read_file("KEL.DAT"), data_file({"  1, 6,5678901234,OUR       ,234567"}));
+    fs::current_path(dir);
+
+    // The same as an ordinary player, with the link of a third user.
+    fs::remove("shared/KEL.DAT");
+    fs::create_symlink(path("precious"), "shared/KEL.DAT");
+    ASSERT_EQ(lchown("shared/KEL.DAT", THIRD_USER, THIRD_USER), 0);
+    chmod("precious", 0666);
+    int result = as_user(OTHER_USER, OTHER_GROUP, [] {
+        if (chdir("shared") != 0) return 21;
+        if (load_library() != LoadResult::CANNOT_OPEN) return 22;
+        add_problem("5678901234", 6, "OUR       ", "234567");
+        return static_cast<int>(save_library());
+    });
+    EXPECT_EQ(result, static_cast<int>(SaveResult::CREATE_FAILED));
+    EXPECT_EQ(read_file(path("precious")), precious);
+}
