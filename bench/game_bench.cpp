@@ -22,8 +22,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,38 +29,16 @@
 #include <string>
 #include <thread>
 
+#include "bench/game_session.h"
 #include "library/data_file.h"
 #include "library/library.h"
 #include "terminal/screen.h"
 #include "terminal/texts.h"
-#include "tests/e2e/pty_session.h"
 
 using namespace kel;
+using namespace game_session;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Absolute, since the game starts in a folder of its own.
-std::string kel_binary() {
-    const char* path = std::getenv("KEL_BINARY");
-    char* absolute = realpath(path != nullptr ? path : "build/kel", nullptr);
-    std::string result = absolute != nullptr ? absolute : "";
-    std::free(absolute);
-    return result;
-}
-
-struct Folder {
-    std::string path;
-    Folder() {
-        char pattern[] = "/tmp/kel-bench-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-        std::remove((path + "/KEL.DAT").c_str());
-        rmdir(path.c_str());
-    }
-};
 
 // A data file of `count` problems, every one with a record, so that a
 // save writes them all back.
@@ -74,57 +50,6 @@ void write_library(const std::string& folder, int count) {
         std::snprintf(line, sizeof line, "%3d,%2d,2345678901,PLAYER%-4d,90\r\n", n, 2, n % 10000);
         out << line;
     }
-}
-
-bool start_game(PtySession& session, const std::string& folder, std::vector<std::string> args) {
-    PtyLaunch launch;
-    launch.binary = kel_binary();
-    launch.args = std::move(args);
-    launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
-    launch.directory = folder;
-    return pty_launch(session, launch);
-}
-
-// Reads until the output holds `marker` (false after 10 s without it).
-// Waiting for a text rather than for a quiet spell keeps keys from
-// arriving before the game is ready for them on a busy machine.
-bool read_until(PtySession& session, std::string_view marker) {
-    std::string got;
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && !session.output_ended) {
-        got += pty_read(session, 100);
-        if (got.find(marker) != std::string::npos) return true;
-    }
-    return false;
-}
-
-// Reads until the output ends with `tail`; the number of bytes read, 0
-// after 10 s without it.
-std::size_t read_until_tail(PtySession& session, std::string_view tail) {
-    std::string got;
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && !session.output_ended) {
-        got += pty_read(session, 100);
-        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return got.size();
-    }
-    return 0;
-}
-
-// The main menu's prompt, as the terminal gets it in UTF-8.
-constexpr std::string_view MAIN_MENU = "\xe3\x83\xa1\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc";  // "メニュー"
-// The end of every move's output, and of the start of play: the counter
-// line leaves the cursor at row 24, column 48.
-constexpr std::string_view COUNTER_LINE_END = "\x1b[24;48H";
-
-// Waits until the game sleeps in its key wait: a key sent while it still
-// finishes a move would be dropped with the keys typed ahead.
-bool wait_for_key_wait(PtySession& session) {
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!pty_sleeping(session)) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    return true;
 }
 
 void IdleCpuAtMainMenu(benchmark::State& state) {

@@ -11,7 +11,6 @@
 #include "terminal/console_output.h"
 #include "terminal/screen.h"
 #include "terminal/settings.h"
-#include "terminal/timing.h"
 
 using namespace kel;
 
@@ -31,13 +30,14 @@ void run_moves(benchmark::State& state, bool block) {
     settings.block_redraw = block;
     set_start_row();
     start_play(play, "", 0);
+    play.cursor = 0;
     std::string program_bytes;
     std::string terminal_bytes;
     capture_console_output(&program_bytes, &terminal_bytes);
     std::size_t program_total = 0;
     std::size_t terminal_total = 0;
     for (auto _ : state) {
-        show_move(forward_move(play, k), play);
+        show_step(forward_move(play, k));
         program_total += program_bytes.size();
         terminal_total += terminal_bytes.size();
         program_bytes.clear();

@@ -58,6 +58,77 @@ awk '
             printf "  peak memory of those runs     %9.0f KiB, %.0f KiB, %.0f KiB  (< 8 MiB = 8192 KiB)\n", rss_line, rss_sparse, rss_full
     }' "$out"
 
+# kel-solve's figures, each beside the reference search of
+# bench/reference_solver.h from the same run:
+#   single search per 11-move row      at most 2 us, and no slower than the reference
+#   the slowest rows                   at most 25 us
+#   census on all cores / on one core  at most 60 ms / 0.3 s wall
+#   census peak resident memory        at most 25 MiB
+#   kel-solve --library of 999         a few milliseconds
+awk '
+    function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
+    function worst(prefix,   n, w) { w = ""; for (n in real) if (index(n, prefix) == 1 && (w == "" || real[n] + 0 > w + 0)) w = real[n]; return w }
+    /"name":/               { name = value() }
+    /"real_time":/          { real[name] = value() }
+    /"us_per_row":/         { per_row[name] = value() }
+    /"solver_peak_KiB":/    { solver_peak = value() }
+    /"reference_peak_KiB":/ { reference_peak = value() }
+    /"baseline_peak_KiB":/  { baseline_peak = value() }
+    END {
+        if (!("SolveElevens" in per_row) && !("SolverCensus/real_time" in real)) exit
+        print ""
+        print "kel-solve on this machine, beside the reference (targets in brackets):"
+        if ("SolveElevens" in per_row)
+            printf "  per 11-move row               %9.3f us; reference %.3f us  (<= 2 us, <= reference)\n", per_row["SolveElevens"], per_row["ReferenceElevens"]
+        if ("SolveRandom" in per_row)
+            printf "  per random row                %9.3f us; reference %.3f us\n", per_row["SolveRandom"], per_row["ReferenceRandom"]
+        if (worst("SolveSlowest/") != "")
+            printf "  slowest of the slowest rows   %9.1f us; reference %.1f us  (<= 25 us)\n", worst("SolveSlowest/"), worst("ReferenceSlowest/")
+        if ("SolverCensus/real_time" in real)
+            printf "  census, all cores             %9.1f ms wall; reference %.1f ms  (<= 60 ms)\n", real["SolverCensus/real_time"], real["ReferenceCensus/real_time"]
+        if ("SolverCensusOneCore/real_time" in real)
+            printf "  census, one core              %9.1f ms wall; reference %.1f ms  (<= 300 ms)\n", real["SolverCensusOneCore/real_time"], real["ReferenceCensusOneCore/real_time"]
+        if (solver_peak != "")
+            printf "  census peak resident memory   %9.2f MiB; reference %.2f MiB; the bare program %.2f MiB  (<= 25 MiB)\n", solver_peak / 1024, reference_peak / 1024, baseline_peak / 1024
+        if ("LibraryReport" in real)
+            printf "  --library of 999 problems     %9.3f ms (read and report); the reference solving its rows %.3f ms  (a few ms)\n", real["LibraryReport"], real["ReferenceLibrary"]
+    }' "$out"
+
+# The game's waits, from the real game in a pseudo-terminal and from the
+# waits themselves, beside the busy loops they replaced:
+#   CPU per animated move               at most 5 ms
+#   start-up CPU                        at most 100 ms (the first banner still about 1 s)
+#   calibrated pauses, other cores busy within 10 % of their length
+awk '
+    function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
+    /"name":/ { name = value() }
+    /"real_time":/ { real[name] = value() }
+    /"(startup_cpu_ms|banner_s|cpu_ms_per_move|sleep_second_median_pct|sleep_second_worst_pct|sleep_tenth_median_pct|sleep_tenth_worst_pct|spin_second_median_pct|spin_second_worst_pct|spin_tenth_median_pct|spin_tenth_worst_pct)":/ {
+        key = $0; sub(/^ *"/, "", key); sub(/".*/, "", key); counter[name, key] = value()
+    }
+    END {
+        for (k in counter) { split(k, part, SUBSEP); names[part[1]] = 1 }
+        start = ""; given = ""; move = ""; bare = ""; pauses = ""
+        for (n in names) {
+            if (n ~ /^StartUp\/count_given:0/) start = n
+            if (n ~ /^StartUp\/count_given:1/) given = n
+            if (n ~ /^AnimatedMove\/no_waits:0/) move = n
+            if (n ~ /^AnimatedMove\/no_waits:1/) bare = n
+            if (n ~ /^PausesUnderLoad/) pauses = n
+        }
+        if (start == "" && move == "" && pauses == "") exit
+        print ""
+        print "The game'"'"'s waits on this machine (targets in brackets):"
+        if (start != "")
+            printf "  start-up CPU (calibrating)    %9.1f ms; first banner %.2f s; with \"/L\" %.1f ms, banner %.2f s  (<= 100 ms, banner ~1 s)\n", counter[start, "startup_cpu_ms"], counter[start, "banner_s"], counter[given, "startup_cpu_ms"], counter[given, "banner_s"]
+        if (move != "")
+            printf "  CPU per animated move         %9.2f ms (%.0f ms wall); with waits of nothing %.2f ms  (<= 5 ms)\n", counter[move, "cpu_ms_per_move"], real[move], counter[bare, "cpu_ms_per_move"]
+        if (pauses != "") {
+            printf "  pause_second, loaded          %9.2f %% median, %.2f %% worst; busy loop %.1f %%, %.1f %%  (within 10 %%)\n", counter[pauses, "sleep_second_median_pct"], counter[pauses, "sleep_second_worst_pct"], counter[pauses, "spin_second_median_pct"], counter[pauses, "spin_second_worst_pct"]
+            printf "  pause_tenth, loaded           %9.2f %% median, %.2f %% worst; busy loop %.1f %%, %.1f %%  (within 10 %%)\n", counter[pauses, "sleep_tenth_median_pct"], counter[pauses, "sleep_tenth_worst_pct"], counter[pauses, "spin_tenth_median_pct"], counter[pauses, "spin_tenth_worst_pct"]
+        }
+    }' "$out"
+
 # Moves at k = 2, 5, 10: the block form under /O /F (one write, no wait)
 # and the animated column form at /L10 (two steps: the red prefix before
 # its pause, the rest after it), each against a plain echo timed between

@@ -47,7 +47,6 @@ std::string text_cell(std::string_view text) {
     while (end < shown.size()) {
         std::size_t len = char_length(shown, end);
         if (end + len > DIGITS_LENGTH) break;
-        if (len == 1 && is_lead_byte(static_cast<unsigned char>(shown[end]))) shown[end] = '?';  // half a character
         end += len;
     }
     shown.resize(end);

@@ -14,8 +14,9 @@ namespace kel {
 constexpr std::uint32_t ARRANGEMENT_COUNT = 3628800;  // 10!
 constexpr int MAX_CENSUS_DISTANCE = 31;
 
-// Lexicographic rank 0 .. 10!-1 of an arrangement (the solved row is 0),
-// and back.
+// The rank 0 .. 10!-1 of an arrangement, and back: each cell i counts the
+// larger values before it (0 .. i-1) as a digit worth (i-1)!. The solved
+// row is 0, the reversed row 10!-1.
 std::uint32_t arrangement_rank(PackedRow row);
 PackedRow arrangement_unrank(std::uint32_t rank);
 

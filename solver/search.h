@@ -14,7 +14,8 @@ struct Solution {
     std::string move_text;  // position_char of each move, first move first
 };
 
-// `start` must hold each value 1..10 once (moves is -1 otherwise).
+// `start` must hold each value 1..10 once (moves is -1 otherwise); it is
+// checked before the search.
 Solution solve_arrangement(PackedRow start);
 
 }  // namespace kel

@@ -1,6 +1,9 @@
 #include "terminal/timing.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <limits>
 
 #include "terminal/console_input.h"
 #include "terminal/console_output.h"
@@ -9,8 +12,54 @@
 namespace kel {
 
 namespace {
-ClockSeconds test_clock = nullptr;
+
+constexpr WaitClock REAL_CLOCK{monotonic_nanoseconds, sleep_until};
+const WaitClock* wait_clock = &REAL_CLOCK;
+
+constexpr std::int64_t NANOSECONDS_PER_SECOND = 1000000000;
+
+// The unit is measured in a few windows of the clock, each unit followed
+// by one reading of it; the fastest window counts, since a window can
+// only be slowed down (by the processor going to another program), never
+// sped up. All of them fit into 50 ms on any machine whose unit is
+// shorter than a window.
+constexpr int MEASURE_WINDOWS = 5;
+constexpr std::int64_t WINDOW_NANOSECONDS = 4000000;
+
+std::int64_t measured_unit = 0;  // picoseconds; 0 until measured
+
+std::int64_t measure_unit() {
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (int window = 0; window < MEASURE_WINDOWS; ++window) {
+        const std::int64_t start = wait_clock->now();
+        std::int64_t units = 0;
+        std::int64_t elapsed = 0;
+        do {
+            spin_unit();
+            ++units;
+            elapsed = wait_clock->now() - start;
+        } while (elapsed < WINDOW_NANOSECONDS);
+        best = std::min(best, elapsed * 1000 / units);
+    }
+    return std::max<std::int64_t>(best, 1);
 }
+
+// Sleeps until `fifths` fifths of a wait unit after now (a fifth being
+// one count of spin_wait). A first measurement is part of the first pause.
+void wait_fifths(std::int64_t fifths) {
+    if (fifths <= 0) return;
+    const std::int64_t start = wait_clock->now();
+    const std::int64_t unit = unit_picoseconds();
+    // Saturates rather than wraps: "/L" may give up to 2^31 units.
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max() / unit;
+    const std::int64_t length = fifths > most ? std::numeric_limits<std::int64_t>::max() / 1000
+                                              : fifths * unit / UNIT_COUNT / 1000;
+    wait_clock->sleep_until(start > std::numeric_limits<std::int64_t>::max() - length
+                                ? std::numeric_limits<std::int64_t>::max()
+                                : start + length);
+}
+
+}  // namespace
 
 void spin_wait(std::int32_t n) {
     if (n <= 0) return;
@@ -28,54 +77,62 @@ void spin_unit() {
     spin_wait(UNIT_COUNT);
 }
 
-void calibrate_delay() {
-    console_flush();
-    settings.units_per_second = 0;
-    const int first = clock_seconds();
-    int second = clock_seconds();
-    while (second == first) second = clock_seconds();
-    // Counted from the start of a clock second; each unit includes one
-    // clock reading.
-    while (clock_seconds() == second) {
-        spin_unit();
-        ++settings.units_per_second;
-    }
+std::int64_t unit_picoseconds() {
+    if (measured_unit == 0) measured_unit = measure_unit();
+    return measured_unit;
 }
 
-namespace {
-void spin_units(std::int32_t units) {
-    for (std::int32_t i = 0; i < units; ++i) spin_unit();
+void calibrate_delay() {
+    console_flush();
+    const std::int64_t start = wait_clock->now();
+    measured_unit = measure_unit();
+    const std::int64_t per_second = NANOSECONDS_PER_SECOND * 1000 / measured_unit;
+    settings.units_per_second = static_cast<std::int32_t>(std::min<std::int64_t>(per_second, std::numeric_limits<std::int32_t>::max()));
+    wait_clock->sleep_until(start + NANOSECONDS_PER_SECOND);
 }
-}  // namespace
 
 // What was drawn before a pause is on the screen during it.
 void pause_tenth() {
     console_flush();
-    spin_units(settings.units_per_second / 10);
+    wait_fifths(static_cast<std::int64_t>(settings.units_per_second / 10) * UNIT_COUNT);
 }
 
 void pause_second() {
     console_flush();
-    spin_units(settings.units_per_second);
+    wait_fifths(static_cast<std::int64_t>(settings.units_per_second) * UNIT_COUNT);
 }
 
 void fixed_wait(int counts) {
     switch (counts) {
         case 1: case 2: case 3: case 7: case 10: case 20: case 30: case 50:
         case 70: case 100: case 200: case 300: case 500: case 700: case 1000:
-            spin_wait(counts);
+            wait_fifths(counts);
             break;
         default:
             break;
     }
 }
 
-int clock_seconds() {
-    if (test_clock) return test_clock();
-    // Seconds of the minute are the same in every time zone.
-    return static_cast<int>(std::time(nullptr) % 60);
+std::int64_t monotonic_nanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * NANOSECONDS_PER_SECOND + now.tv_nsec;
 }
 
-void set_clock_for_test(ClockSeconds clock) { test_clock = clock; }
+void sleep_until(std::int64_t deadline) {
+    if (deadline <= 0) return;
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(deadline / NANOSECONDS_PER_SECOND);
+    until.tv_nsec = static_cast<long>(deadline % NANOSECONDS_PER_SECOND);
+    // With an absolute deadline a signal costs nothing: the sleep goes on
+    // to the same end.
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void set_clock_for_test(const WaitClock* clock) {
+    wait_clock = clock != nullptr ? clock : &REAL_CLOCK;
+    measured_unit = 0;
+}
 
 }  // namespace kel

@@ -1,4 +1,7 @@
-// Delay calibration and the calibrated busy-wait pauses.
+// Delay calibration and the calibrated pauses. A wait unit is as long as
+// the busy loop of UNIT_COUNT x SPIN_STEPS_PER_COUNT steps takes on this
+// machine, measured once, the first time it is needed; the pauses then
+// sleep on the monotonic clock for their number of units.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +13,34 @@ constexpr int UNIT_COUNT = 5;
 
 void spin_wait(std::int32_t n);  // n x 500 loop steps; n <= 0 waits nothing
 void spin_unit();                // spin_wait(UNIT_COUNT)
-void calibrate_delay();          // measures settings.units_per_second against the clock
-void pause_tenth();              // units_per_second / 10 units
-void pause_second();             // units_per_second units
 
-// The fixed waits of the timing set (spin_wait of 1, 2, 3, 7, 10, 20, 30,
-// 50, 70, 100, 200, 300, 500, 700 and 1000 counts); no screen uses them.
+// Measures how many wait units fit into a second (within 50 ms) into
+// settings.units_per_second, then
+// sleeps for the rest of that second: start-up shows its banner for a
+// second, as it does when "/L" gives the count.
+void calibrate_delay();
+void pause_tenth();   // settings.units_per_second / 10 units
+void pause_second();  // settings.units_per_second units
+
+// The fixed waits of the timing set: as long as spin_wait of 1, 2, 3, 7,
+// 10, 20, 30, 50, 70, 100, 200, 300, 500, 700 and 1000 counts would take
+// (a count is a fifth of a unit); no screen uses them.
 void fixed_wait(int counts);
 
-// The clock: seconds of the time of day (0..59). Tests replace it.
-using ClockSeconds = int (*)();
-int clock_seconds();
-void set_clock_for_test(ClockSeconds clock);  // nullptr restores the real clock
+// The length of a wait unit in picoseconds, measured on first use.
+std::int64_t unit_picoseconds();
+
+// The monotonic clock in nanoseconds, and a sleep until a time of it that
+// resumes after a signal.
+std::int64_t monotonic_nanoseconds();
+void sleep_until(std::int64_t deadline);
+
+// Tests replace the clock and the sleep together; set_clock_for_test
+// (nullptr) restores the real ones. Either way the unit is measured anew.
+struct WaitClock {
+    std::int64_t (*now)();
+    void (*sleep_until)(std::int64_t deadline);
+};
+void set_clock_for_test(const WaitClock* clock);
 
 }  // namespace kel

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/input_wait.h"
+
 struct PtyLaunch {
     std::string binary;
     std::vector<std::string> args;         // after the program's name
@@ -212,11 +214,12 @@ inline std::string pty_stat_fields(const PtySession& s) {
     return close_paren == std::string::npos || close_paren + 2 > line.size() ? std::string() : line.substr(close_paren + 2);
 }
 
-// Is the program asleep in the kernel (as while it waits for a key)? A
-// program that is still drawing or drops typed-ahead keys is running.
+// Is the program asleep in the kernel waiting for a key? A program that is
+// still drawing or drops typed-ahead keys is running, or sleeps in a
+// timed wait.
 inline bool pty_sleeping(const PtySession& s) {
     std::string fields = pty_stat_fields(s);
-    return !fields.empty() && fields[0] == 'S';
+    return !fields.empty() && fields[0] == 'S' && waits_for_input(s.pid);
 }
 
 // The program's count of voluntary sleeps so far (from /proc/PID/status),

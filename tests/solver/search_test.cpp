@@ -67,6 +67,14 @@ TEST(Search, KnownArrangementsGetTheirFewestMovesAndAWorkingMoveText) {
     if (!core) GTEST_SKIP() << "puzzle core not built yet: move texts checked on the solver's own row only";
 }
 
+TEST(Search, RowsThatAreNoArrangementAreRefusedBeforeSearching) {
+    // A repeated value, a missing one, a cell of 0 or above 10, bits past
+    // cell 10: each would otherwise be searched to the depth limit.
+    const PackedRow rows[] = {0x1987654321ULL, 0x0987654321ULL, 0xB987654321ULL, 0xF987654321ULL,
+                              SOLVED_PACKED_ROW | (PackedRow{1} << 40), 0};
+    for (const PackedRow row : rows) EXPECT_EQ(solve_arrangement(row).moves, -1) << std::hex << row;
+}
+
 TEST(Search, FastMoveIsThePuzzleCoresMove) {
     if (!puzzle_core_built()) GTEST_SKIP() << "puzzle core not built yet";
     std::mt19937 random(7);
@@ -119,6 +127,22 @@ TEST_F(CensusTest, SingleSearchAgreesWithTheCensus) {
             << arrangement_text(arrangement_unrank(r));
     }
     EXPECT_EQ(elevens, 1000);
+}
+
+// Every arrangement, outside the default suite (a few seconds): run
+// with --gtest_also_run_disabled_tests --gtest_filter='*EveryArrangement*'.
+TEST_F(CensusTest, DISABLED_SingleSearchAgreesWithTheCensusOnEveryArrangement) {
+    std::uint32_t wrong = 0;
+    for (std::uint32_t r = 0; r < ARRANGEMENT_COUNT; ++r) {
+        const PackedRow row = arrangement_unrank(r);
+        const Solution solution = solve_arrangement(row);
+        PackedRow moved = row;
+        for (const char c : solution.move_text) moved = flip_prefix(moved, position_of(c));
+        if (solution.moves != census->distance[r] || moved != SOLVED_PACKED_ROW) {
+            if (++wrong <= 10) ADD_FAILURE() << arrangement_text(row) << ": " << solution.moves << " " << solution.move_text;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace
