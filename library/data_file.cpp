@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "library/library.h"
+#include "terminal/fd_io.h"
 #include "terminal/screen.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
@@ -385,19 +386,6 @@ Problems merge(const Problems& base, const Problems& ours, const Problems& their
 }
 
 // ---- Writing -------------------------------------------------------------
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 bool in_groups(gid_t group) {
     if (group == getegid()) return true;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "terminal/console_input.h"
+#include "terminal/fd_io.h"
 #include "terminal/screen_image.h"
 #include "terminal/sjis.h"
 
@@ -222,29 +223,11 @@ bool is_shift_jis_codeset(const char* codeset) {
     return false;
 }
 
-void write_all(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = write(STDOUT_FILENO, p, left);
-        if (n > 0) {
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            if (stop_signal_pending()) return;  // a stop does not wait for the screen
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Standard output may share a non-blocking open file with the
-            // keyboard: wait until the terminal takes more, but not once a
-            // stop came in (what the terminal does not take is dropped).
-            if (stop_signal_pending()) return;
-            pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {stop_wake_fd(), POLLIN, 0}};
-            if (poll(fds, stop_wake_fd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return;
-        } else {
-            return;  // write errors are not reported
-        }
-    }
-}
+// Standard output may share a non-blocking open file with the keyboard:
+// a write waits until the terminal takes more, but not once a stop came in
+// (what the terminal does not take is then dropped). Write errors are not
+// reported.
+void send_to_terminal(std::string_view bytes) { write_all(STDOUT_FILENO, bytes, stop_wake_fd(), stop_signal_pending); }
 
 }  // namespace
 
@@ -326,7 +309,7 @@ void console_write(std::string_view cp932_bytes) { send(image_apply(screen_image
 
 void console_flush() {
     if (pending.empty()) return;
-    write_all(pending);
+    send_to_terminal(pending);
     pending.clear();
 }
 

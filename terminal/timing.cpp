@@ -102,17 +102,6 @@ void pause_second() {
     wait_fifths(static_cast<std::int64_t>(settings.units_per_second) * UNIT_COUNT);
 }
 
-void fixed_wait(int counts) {
-    switch (counts) {
-        case 1: case 2: case 3: case 7: case 10: case 20: case 30: case 50:
-        case 70: case 100: case 200: case 300: case 500: case 700: case 1000:
-            wait_fifths(counts);
-            break;
-        default:
-            break;
-    }
-}
-
 std::int64_t monotonic_nanoseconds() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -22,11 +22,6 @@ void calibrate_delay();
 void pause_tenth();   // settings.units_per_second / 10 units
 void pause_second();  // settings.units_per_second units
 
-// The fixed waits of the timing set: as long as spin_wait of 1, 2, 3, 7,
-// 10, 20, 30, 50, 70, 100, 200, 300, 500, 700 and 1000 counts would take
-// (a count is a fifth of a unit); no screen uses them.
-void fixed_wait(int counts);
-
 // The length of a wait unit in picoseconds, measured on first use.
 std::int64_t unit_picoseconds();
 

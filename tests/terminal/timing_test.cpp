@@ -83,15 +83,10 @@ TEST_F(TimingTest, PausesSleepTheirUnitsFromWhereTheyBegin) {
     pause_tenth();
     EXPECT_EQ(readings, readings_before + 1) << "the unit is not measured again";
     EXPECT_EQ(deadlines.back(), before + 1000 + 10 * 1000);
-    const std::int64_t before_fixed = now;
-    fixed_wait(7);  // seven fifths of a unit
-    ASSERT_EQ(deadlines.size(), 3u);
-    EXPECT_EQ(deadlines.back(), before_fixed + 1000 + 1400);
 
     deadlines.clear();
     settings.units_per_second = 9;  // "/L9": a tenth is no unit at all
     pause_tenth();
-    fixed_wait(4);  // not one of the fixed waits
     EXPECT_TRUE(deadlines.empty());
 }
 
@@ -102,7 +97,6 @@ TEST_F(TimingTest, CountsAtTheEndsOfTheirRangeNeitherWrapNorWaitForEver) {
     settings.units_per_second = -1000000;
     pause_tenth();
     pause_second();
-    fixed_wait(-1);
     EXPECT_TRUE(deadlines.empty());
     // The most "/L" can give, with a slow unit: the deadline saturates.
     start_clock(1000, 1000000000);
