@@ -268,6 +268,21 @@ void start_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
     // Anything else (a stray continuation byte, an invalid lead) is dropped.
 }
 
+// A byte inside a CSI or SS3 sequence: a parameter byte is kept, the final
+// byte ends the sequence with its key (if it names one), anything else
+// breaks the sequence.
+void sequence_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys,
+                   std::uint16_t (*final_key)(const KeyDecoder&, unsigned char)) {
+    if (b >= 0x20 && b <= 0x3F) {
+        keep_parameter(d, b);
+    } else if (b >= 0x40 && b <= 0x7E) {
+        if (const std::uint16_t key = final_key(d, b)) keys.push_back(key);
+        to_text(d);
+    } else {
+        break_sequence(d, b, keys);
+    }
+}
+
 void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
     switch (d.state) {
         case DecodeState::TEXT:
@@ -288,14 +303,8 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
         case DecodeState::CSI:
             if (b == '[' && d.sequence.empty()) {
                 d.state = DecodeState::CSI_BRACKET;
-            } else if (b >= 0x20 && b <= 0x3F) {
-                keep_parameter(d, b);
-            } else if (b >= 0x40 && b <= 0x7E) {
-                std::uint16_t key = csi_key(d, b);
-                if (key) keys.push_back(key);
-                to_text(d);
             } else {
-                break_sequence(d, b, keys);
+                sequence_byte(d, b, keys, csi_key);
             }
             break;
         case DecodeState::CSI_BRACKET:
@@ -305,15 +314,7 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
             else break_sequence(d, b, keys);
             break;
         case DecodeState::SS3:
-            if (b >= 0x20 && b <= 0x3F) {
-                keep_parameter(d, b);
-            } else if (b >= 0x40 && b <= 0x7E) {
-                std::uint16_t key = ss3_key(d, b);
-                if (key) keys.push_back(key);
-                to_text(d);
-            } else {
-                break_sequence(d, b, keys);
-            }
+            sequence_byte(d, b, keys, ss3_key);
             break;
         case DecodeState::UTF8:
             if ((b & 0xC0) != 0x80) {
