@@ -69,7 +69,8 @@ inline std::size_t read_until_tail(PtySession& session, std::string_view tail) {
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline && !session.output_ended) {
         got += pty_read(session, 100);
-        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return got.size();
+        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
+            return got.size();
     }
     return 0;
 }

@@ -26,7 +26,7 @@ void run_moves(benchmark::State& state, bool block) {
     set_output_form(OutputForm::UTF8);
     settings.colour_backgrounds = false;  // "/F": no settle wait after a move
     settings.settle_wait = false;
-    settings.units_per_second = 0;        // the column form's pause waits nothing
+    settings.units_per_second = 0;  // the column form's pause waits nothing
     settings.block_redraw = block;
     set_start_row();
     start_play(play, "", 0);

@@ -182,15 +182,18 @@ inline CensusResult census() {
         for (unsigned w = 0; w < workers; ++w) {
             threads.emplace_back([&, w] {
                 if (bottom_up) {
-                    const std::uint32_t begin = static_cast<std::uint32_t>(COUNT * static_cast<std::uint64_t>(w) / workers);
-                    const std::uint32_t end = static_cast<std::uint32_t>(COUNT * static_cast<std::uint64_t>(w + 1) / workers);
+                    const std::uint32_t begin =
+                        static_cast<std::uint32_t>(COUNT * static_cast<std::uint64_t>(w) / workers);
+                    const std::uint32_t end =
+                        static_cast<std::uint32_t>(COUNT * static_cast<std::uint64_t>(w + 1) / workers);
                     Cells c = unrank(begin);
                     for (std::uint32_t r = begin; r < end; ++r, std::next_permutation(c.begin(), c.end())) {
                         if (distance[r] != UNSEEN) continue;
                         std::uint32_t n[11];
                         neighbours(c, n);
                         for (int k = 2; k <= 10; ++k) {
-                            if (std::atomic_ref<std::uint8_t>(distance[n[k]]).load(std::memory_order_relaxed) != level) continue;
+                            if (std::atomic_ref<std::uint8_t>(distance[n[k]]).load(std::memory_order_relaxed) != level)
+                                continue;
                             std::atomic_ref<std::uint8_t>(distance[r]).store(next, std::memory_order_relaxed);
                             found[w].push_back(r);
                             break;
@@ -202,7 +205,8 @@ inline CensusResult census() {
                         neighbours(unrank(frontier[i]), n);
                         for (int k = 2; k <= 10; ++k) {
                             std::uint8_t expected = UNSEEN;
-                            if (std::atomic_ref<std::uint8_t>(distance[n[k]]).compare_exchange_strong(expected, next, std::memory_order_relaxed))
+                            if (std::atomic_ref<std::uint8_t>(distance[n[k]])
+                                    .compare_exchange_strong(expected, next, std::memory_order_relaxed))
                                 found[w].push_back(n[k]);
                         }
                     }

@@ -68,7 +68,8 @@ const bool CENSUS_ONLY_RUN = [] {
 
 reference::Cells cells_of(PackedRow row) {
     reference::Cells cells{};
-    for (int i = 1; i <= 10; ++i) cells[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(packed_cell(row, i));
+    for (int i = 1; i <= 10; ++i)
+        cells[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(packed_cell(row, i));
     return cells;
 }
 
@@ -101,9 +102,9 @@ void solve_rows(benchmark::State& state, const std::vector<PackedRow>& rows) {
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows.size()));
-    state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(rows.size()) * 1e-6,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["us_per_row"] =
+        benchmark::Counter(static_cast<double>(rows.size()) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void solve_rows_by_reference(benchmark::State& state, const std::vector<PackedRow>& rows) {
@@ -113,9 +114,9 @@ void solve_rows_by_reference(benchmark::State& state, const std::vector<PackedRo
         for (const reference::Cells& c : cells) benchmark::DoNotOptimize(reference::solve(c));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows.size()));
-    state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(rows.size()) * 1e-6,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["us_per_row"] =
+        benchmark::Counter(static_cast<double>(rows.size()) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void SolveElevens(benchmark::State& state) { solve_rows(state, eleven_move_rows()); }
@@ -223,7 +224,8 @@ double child_peak_kib(const char* what) {
     const ssize_t got = pid > 0 ? read(out[0], text, sizeof text - 1) : -1;
     close(out[0]);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got <= 0) return -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got <= 0)
+        return -1;
     return std::atof(text);
 }
 
@@ -280,7 +282,8 @@ void ReferenceLibrary(benchmark::State& state) {
         return;
     }
     std::vector<reference::Cells> rows;
-    for (int n = 1; n <= library.problem_count; ++n) rows.push_back(cells_of(parse_arrangement(library.problems[n].digits).row));
+    for (int n = 1; n <= library.problem_count; ++n)
+        rows.push_back(cells_of(parse_arrangement(library.problems[n].digits).row));
     for (auto _ : state) {
         for (const reference::Cells& cells : rows) benchmark::DoNotOptimize(reference::solve(cells));
     }

@@ -81,7 +81,13 @@ void StartUp(benchmark::State& state) {
         pty_wait_exit(session, 5000, [](const std::string&) {});
     }
 }
-BENCHMARK(StartUp)->ArgName("count_given")->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUp)
+    ->ArgName("count_given")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // "5" again and again (a move, then its take-back) with the animation and
 // the settle wait: the time of each until the game waits for a key again.
@@ -117,7 +123,13 @@ void AnimatedMove(benchmark::State& state) {
     }
     state.counters["cpu_ms_per_move"] = 1000 * cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(AnimatedMove)->ArgName("no_waits")->Arg(0)->Arg(1)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimatedMove)
+    ->ArgName("no_waits")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Spins on every processor but one while it lives.
 struct Load {
@@ -127,8 +139,7 @@ struct Load {
         const unsigned n = std::max(2u, std::thread::hardware_concurrency()) - 1;
         for (unsigned i = 0; i < n; ++i)
             threads.emplace_back([this] {
-                while (!stop.load(std::memory_order_relaxed)) {
-                }
+                while (!stop.load(std::memory_order_relaxed)) {}
             });
     }
     ~Load() {
@@ -174,8 +185,10 @@ void PausesUnderLoad(benchmark::State& state) {
         const auto spin_units = [](std::int32_t n) {
             for (std::int32_t i = 0; i < n; ++i) spin_unit();
         };
-        pause_errors(state, "spin_second", [&] { spin_units(units); }, 1.0, 3);
-        pause_errors(state, "spin_tenth", [&] { spin_units(units / 10); }, 0.1, 20);
+        pause_errors(
+            state, "spin_second", [&] { spin_units(units); }, 1.0, 3);
+        pause_errors(
+            state, "spin_tenth", [&] { spin_units(units / 10); }, 0.1, 20);
     }
     settings.units_per_second = given;
 }

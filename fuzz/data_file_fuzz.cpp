@@ -73,7 +73,8 @@ bool same_library(const ProblemLibrary& a, const ProblemLibrary& b) {
     if (a.problem_count != b.problem_count || a.records_total != b.records_total) return false;
     for (int n = 1; n <= a.problem_count; ++n) {
         const Problem &p = a.problems[n], &q = b.problems[n];
-        if (p.digits != q.digits || p.record != q.record || p.holder != q.holder || p.solution != q.solution) return false;
+        if (p.digits != q.digits || p.record != q.record || p.holder != q.holder || p.solution != q.solution)
+            return false;
     }
     return true;
 }
@@ -95,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(problem.solution.size() <= SOLUTION_CAPACITY, "solution within 20 bytes");
             sum += problem.record;
         } else {
-            check(problem.digits.empty() && problem.record == 0 && problem.holder.empty() &&
-                      problem.solution.empty(),
+            check(problem.digits.empty() && problem.record == 0 && problem.holder.empty() && problem.solution.empty(),
                   "problems past the count empty");
         }
     }

@@ -20,16 +20,40 @@ void check(bool condition) {
 
 bool known_extended(std::uint16_t scan) {
     switch (scan) {
-        case 15:                                      // Shift-Tab
-        case 59: case 60: case 61: case 62: case 63:  // F1-F5
-        case 64: case 65: case 66: case 67: case 68:  // F6-F10
-        case 133: case 134:                           // F11, F12
-        case 71: case 72: case 73: case 75: case 76: case 77: case 79: case 80: case 81: case 82: case 83:
+        case 15:  // Shift-Tab
+        case 59:
+        case 60:
+        case 61:
+        case 62:
+        case 63:  // F1-F5
+        case 64:
+        case 65:
+        case 66:
+        case 67:
+        case 68:  // F6-F10
+        case 133:
+        case 134:  // F11, F12
+        case 71:
+        case 72:
+        case 73:
+        case 75:
+        case 76:
+        case 77:
+        case 79:
+        case 80:
+        case 81:
+        case 82:
+        case 83: return true;
+        case 86:
+        case 87:
+        case 88:
+        case 89:
+        case 90:
+        case 91:
+        case 92:
+        case 93:  // Shift-F3 to Shift-F10
             return true;
-        case 86: case 87: case 88: case 89: case 90: case 91: case 92: case 93:  // Shift-F3 to Shift-F10
-            return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

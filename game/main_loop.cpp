@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
-#include <ctime>
 
 #include "game/completion.h"
 #include "game/menus.h"
@@ -18,15 +18,15 @@
 #include "library/records_table.h"
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
-#include "terminal/console_input.h"
 #include "terminal/banner.h"
+#include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
-#include "terminal/texts.h"
 #include "terminal/settings.h"
+#include "terminal/texts.h"
 #include "terminal/timing.h"
 
 namespace kel {
@@ -220,7 +220,8 @@ int run_game(int argc, char** argv) {
         case CommandRequest::PLAY: break;
     }
     if (terminal_unusable())
-        return print_and_end(stderr, "kel: TERM=dumb cannot place the cursor; run kel in a terminal such as xterm\n", 1);
+        return print_and_end(stderr, "kel: TERM=dumb cannot place the cursor; run kel in a terminal such as xterm\n",
+                             1);
     settings.without_colours = no_colour_requested();
     std::set_new_handler(out_of_memory);
     // A closed output must show up as a failed write, not end the program

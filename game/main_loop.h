@@ -10,7 +10,7 @@ namespace kel {
 int run_game(int argc, char** argv);
 void title_sequence();
 void draw_board_frame();
-void draw_exit_screen();              // the leave-taking on the cleared screen
+void draw_exit_screen();  // the leave-taking on the cleared screen
 [[noreturn]] void exit_program();
 [[noreturn]] void end_program(int exit_code);  // terminal restored, then exit
 

@@ -64,11 +64,15 @@ void handle_play_key() {
     const KeyCode key = next_key();
     switch (key) {
         case KEY_ESC: confirm_quit(); return;
-        case KEY_RIGHT: case KEY_CTRL_L: cursor_right(); return;
-        case KEY_LEFT: case KEY_BS: cursor_left(); return;
-        case KEY_ENTER: case KEY_UP: case KEY_CTRL_K: case KEY_DOWN: case KEY_CTRL_J:
-            move_at_cursor();
-            return;
+        case KEY_RIGHT:
+        case KEY_CTRL_L: cursor_right(); return;
+        case KEY_LEFT:
+        case KEY_BS: cursor_left(); return;
+        case KEY_ENTER:
+        case KEY_UP:
+        case KEY_CTRL_K:
+        case KEY_DOWN:
+        case KEY_CTRL_J: move_at_cursor(); return;
         case KEY_SPACE: show_step(take_back(play)); return;
         case KEY_TAB: show_step(trace_forward(play)); return;
         case '0': show_step(forward_move(play, 10)); return;

@@ -38,7 +38,7 @@ constexpr unsigned char HALF_WIDTH_COMMA = 0xA4;
 
 bool is_delimiter(std::uint16_t code) {
     return code <= 0x20 || code == ',' || code == HALF_WIDTH_COMMA || code == FULL_WIDTH_SPACE ||
-           code == IDEOGRAPHIC_COMMA || code == FULL_WIDTH_COMMA;
+        code == IDEOGRAPHIC_COMMA || code == FULL_WIDTH_COMMA;
 }
 
 bool is_space(std::uint16_t code) { return code == ' ' || code == FULL_WIDTH_SPACE; }
@@ -134,9 +134,8 @@ Problem read_problem_line(std::string_view line) {
     Problem problem;
     next_word(line);  // the problem number: the order of the lines decides
     ParsedNumber record = parse_number(next_word(line));
-    problem.record = record.ok && record.value >= 0 && record.value <= 0xFFFF
-                         ? static_cast<std::uint16_t>(record.value)
-                         : 0;
+    problem.record =
+        record.ok && record.value >= 0 && record.value <= 0xFFFF ? static_cast<std::uint16_t>(record.value) : 0;
     problem.digits = cut_to_fit(next_word(line), DIGITS_LENGTH);
     problem.holder = read_name_field(line);
     problem.solution = cut_to_fit(next_word(line), SOLUTION_CAPACITY);
@@ -195,8 +194,10 @@ std::string file_contents(const Problems& problems) {
 
 SaveResult result_of_errno(int error) {
     switch (error) {
-        case ENOENT: case ENOTDIR: return SaveResult::PATH_NOT_FOUND;
-        case EMFILE: case ENFILE: return SaveResult::TOO_MANY_FILES;
+        case ENOENT:
+        case ENOTDIR: return SaveResult::PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE: return SaveResult::TOO_MANY_FILES;
         default: return SaveResult::CREATE_FAILED;
     }
 }
@@ -212,7 +213,7 @@ struct Target {
     std::string name;
     bool exists = false;
     bool untrusted_link = false;  // the name is a link not to be followed
-    struct stat info {};  // of the file, when it exists
+    struct stat info {};          // of the file, when it exists
 };
 
 void close_target(Target& target) {
@@ -302,8 +303,9 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 
 bool same_state(const FileState& a, const FileState& b) {
     if (a.exists != b.exists) return false;
-    return !a.exists || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
-                         same_time(a.modified, b.modified) && same_time(a.changed, b.changed));
+    return !a.exists ||
+        (a.device == b.device && a.inode == b.inode && a.size == b.size && same_time(a.modified, b.modified) &&
+         same_time(a.changed, b.changed));
 }
 
 FileState loaded_state;
@@ -512,7 +514,8 @@ int replace_file(const Target& target, std::string_view contents) {
     }
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && renameat(target.dir_fd, temporary.c_str(), target.dir_fd, target.name.c_str()) != 0) error = errno;
+    if (error == 0 && renameat(target.dir_fd, temporary.c_str(), target.dir_fd, target.name.c_str()) != 0)
+        error = errno;
     if (error != 0) {
         unlinkat(target.dir_fd, temporary.c_str(), 0);
         return error;
@@ -704,8 +707,8 @@ SaveResult save_library() {
         // this run brings nothing new, leave the file as the other left it.
         // A file that is gone or holds no problem now is no reason to drop
         // any: the library is written whole.
-        bool changed = !theirs.empty() &&
-                       (!same_state(state_of(target), loaded_state) || !same_problems(theirs, loaded_problems));
+        bool changed =
+            !theirs.empty() && (!same_state(state_of(target), loaded_state) || !same_problems(theirs, loaded_problems));
         saved = changed ? merge(loaded_problems, ours, theirs) : ours;
         if (!changed || !same_problems(saved, theirs)) {
             error = replace_file(target, file_contents(saved));

@@ -14,7 +14,7 @@ constexpr std::string_view DATA_FILE_NAME = "KEL.DAT";
 enum class LoadResult { OK, CANNOT_OPEN };
 enum class SaveResult { OK, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
 
-std::string_view data_file_header();     // DATA_FILE_HEADER + title_text, 46 bytes
+std::string_view data_file_header();  // DATA_FILE_HEADER + title_text, 46 bytes
 
 // Reads KEL.DAT and remembers what it read: the save merges with what
 // another game has saved meanwhile.
@@ -29,7 +29,7 @@ SaveResult save_library();
 void forget_loaded_file();
 
 // The line the player sees for a failure (CP932).
-std::string_view load_error_text();      // "オープンされていないファイルをアクセスしました。"
+std::string_view load_error_text();  // "オープンされていないファイルをアクセスしました。"
 std::string_view save_error_text(SaveResult result);
 
 std::string_view next_word(std::string_view& text);

@@ -24,9 +24,7 @@ Problem* current() {
 }
 
 // "1".."9" are 1..9; "0", and anything that is not a digit, is 10.
-std::uint16_t cell_value(char c) {
-    return (c >= '1' && c <= '9') ? static_cast<std::uint16_t>(c - '0') : 10;
-}
+std::uint16_t cell_value(char c) { return (c >= '1' && c <= '9') ? static_cast<std::uint16_t>(c - '0') : 10; }
 
 // One pass: ten times take the r-th character from the end of `work`
 // (the first one when r is beyond its length) and append it to the result.
@@ -80,9 +78,7 @@ void shuffle_digits(std::string& work) {
     if (Problem* p = current()) assign_text(p->digits, second, DIGITS_LENGTH);
 }
 
-bool library_full() {
-    return library.problem_count >= MAX_PROBLEMS && library.problems[MAX_PROBLEMS].record != 0;
-}
+bool library_full() { return library.problem_count >= MAX_PROBLEMS && library.problems[MAX_PROBLEMS].record != 0; }
 
 void append_new_problem() {
     if (library_full()) {

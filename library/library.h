@@ -37,7 +37,7 @@ extern std::uint16_t menu_cursor_problem;  // 1..999
 extern std::uint16_t menu_cursor_row;      // 15..21
 extern std::uint16_t page_top;             // 1..999
 
-void seed_random(std::uint32_t seed);      // once at start (tests: their own seed)
+void seed_random(std::uint32_t seed);  // once at start (tests: their own seed)
 int random_draw(int lo, int hi);
 
 // The record of the current problem (0 = none).

@@ -17,8 +17,8 @@ void draw_list_line();
 void draw_cursor_line();
 void draw_list_page();
 void draw_statistics();
-void draw_title_line();        // the program's title on row 24
-void draw_status_line();       // row 24: the key hint, the title, the statistics
+void draw_title_line();   // the program's title on row 24
+void draw_status_line();  // row 24: the key hint, the title, the statistics
 // The current problem's line, the list page and the board, after the
 // library or the current problem changed.
 void refresh_library_view();

@@ -19,7 +19,7 @@ void erase_move_markers(int p);
 // the limit a record may have.
 void draw_counter_line(const PlayState& state, bool forward = true);
 void draw_history_field(const PlayState& state, bool forward = true);
-void redraw_board();                      // the ten columns of play.row
+void redraw_board();  // the ten columns of play.row
 
 // Draws one step of the play: the cursor's labels plain, the old markers
 // away, the reversal, the new labels and markers, the banner at each change

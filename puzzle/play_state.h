@@ -25,12 +25,12 @@ constexpr std::size_t TRACE_CAPACITY = RECORD_MOVE_LIMIT;
 
 struct PlayState {
     DigitRow row;
-    int record = 0;            // the problem's record (0 = none), for the standing
+    int record = 0;  // the problem's record (0 = none), for the standing
     int move_count = 0;
-    std::string history;       // position_char of each move in effect
-    int last_position = 0;     // 0 or 2..10
-    int cursor = 0;            // the play cursor over the labels: 0 or 2..10
-    std::string trace;         // the record's moves being followed
+    std::string history;    // position_char of each move in effect
+    int last_position = 0;  // 0 or 2..10
+    int cursor = 0;         // the play cursor over the labels: 0 or 2..10
+    std::string trace;      // the record's moves being followed
     int trace_read_position = 0;
     int off_trace_depth = 0;
     bool moving_forward = true;
@@ -42,11 +42,11 @@ extern PlayState play;
 
 // What one step did, for the board view to draw.
 struct MoveReport {
-    bool moved = false;          // false: the step changed nothing on the board
-    int k = 0;                   // the prefix that was reversed
-    bool forward = true;         // a new move, or a take-back
-    int cursor_before = 0;       // the play cursor before the step (its labels go plain)
-    int markers_before = 0;      // the newest move before the step (its markers go)
+    bool moved = false;      // false: the step changed nothing on the board
+    int k = 0;               // the prefix that was reversed
+    bool forward = true;     // a new move, or a take-back
+    int cursor_before = 0;   // the play cursor before the step (its labels go plain)
+    int markers_before = 0;  // the newest move before the step (its markers go)
     DigitRow row_before;
     // The title banner's states as the standing against the record changed,
     // in order; one step can pass through more than one.
@@ -56,8 +56,8 @@ struct MoveReport {
 
 void reverse_prefix(DigitRow& row, int k);
 bool is_solved(const DigitRow& row);
-char position_char(int k);                   // "2".."9", "0" for 10
-int position_of_char(char c);                // "1".."9", "0" for 10
+char position_char(int k);     // "2".."9", "0" for 10
+int position_of_char(char c);  // "1".."9", "0" for 10
 
 void start_play(PlayState& state, std::string_view solution, int record);
 

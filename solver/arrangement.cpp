@@ -34,19 +34,16 @@ ParsedArrangement parse_arrangement(std::string_view text) {
 
 std::string arrangement_fault_text(const ParsedArrangement& parsed, std::string_view text) {
     switch (parsed.fault) {
-    case ArrangementFault::NONE:
-        return {};
-    case ArrangementFault::WRONG_LENGTH:
-        return "an arrangement has ten characters, this one has " + std::to_string(text.size());
-    case ArrangementFault::NOT_A_DIGIT:
-    {
-        std::string fault = "'";
-        fault += escaped_text(std::string_view(&parsed.culprit, 1));
-        fault += "' is not a digit";
-        return fault;
-    }
-    case ArrangementFault::REPEATED_DIGIT:
-        return std::string("the digit ") + parsed.culprit + " appears twice";
+        case ArrangementFault::NONE: return {};
+        case ArrangementFault::WRONG_LENGTH:
+            return "an arrangement has ten characters, this one has " + std::to_string(text.size());
+        case ArrangementFault::NOT_A_DIGIT: {
+            std::string fault = "'";
+            fault += escaped_text(std::string_view(&parsed.culprit, 1));
+            fault += "' is not a digit";
+            return fault;
+        }
+        case ArrangementFault::REPEATED_DIGIT: return std::string("the digit ") + parsed.culprit + " appears twice";
     }
     return {};
 }

@@ -223,7 +223,8 @@ std::uint32_t expand_up(Sweep& sweep, std::uint32_t chunk) {
             const std::uint32_t rank = w * 64 + static_cast<std::uint32_t>(std::countr_zero(unseen));
             bool reached = false;
 #pragma GCC unroll 8
-            for (int k = FIRST_MOVE; k < LAST_MOVE; ++k) reached = reached || has_bit(frontier, neighbour_rank(sweep.reversals, rank, k));
+            for (int k = FIRST_MOVE; k < LAST_MOVE; ++k)
+                reached = reached || has_bit(frontier, neighbour_rank(sweep.reversals, rank, k));
             if (!reached && !has_bit(frontier, whole_reversal_rank(rank))) continue;
             const Word bit = Word{1} << (rank % 64);
             sweep.seen[w] |= bit;
@@ -316,8 +317,7 @@ Census run_census() {
     std::vector<pthread_t> threads(static_cast<std::size_t>(workers - 1));
     std::vector<bool> started(threads.size(), false);
     for (std::size_t t = 0; t < threads.size(); ++t)
-        started[t] = ::pthread_create(&threads[t], small_stacks ? &attributes : nullptr, sweep_in_thread,
-                                      &worker) == 0;
+        started[t] = ::pthread_create(&threads[t], small_stacks ? &attributes : nullptr, sweep_in_thread, &worker) == 0;
     if (small_stacks) ::pthread_attr_destroy(&attributes);
     // A worker that could not be started is left out of every level.
     for (std::size_t t = 0; t < threads.size(); ++t)

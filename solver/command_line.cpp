@@ -154,7 +154,10 @@ int run_kel_solve(const std::vector<std::string_view>& args, OutputForm form, st
     const std::string_view first = args[0];
     if (first == "--help" || first == "-h" || first == "--version" || first == "--census") {
         if (args.size() > 1) return bad_input(o, std::string(first) + " takes no other argument");
-        put(out, first == "--census" ? census_text() : first == "--version" ? std::string(VERSION) : std::string(USAGE));
+        put(out,
+            first == "--census"        ? census_text()
+                : first == "--version" ? std::string(VERSION)
+                                       : std::string(USAGE));
         return 0;
     }
     if (first == "--library") {

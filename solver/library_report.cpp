@@ -83,9 +83,9 @@ std::string library_report(const ProblemLibrary& lib, OutputForm form) {
         const std::string record = problem.record == 0 ? "-" : std::to_string(problem.record);
         const ParsedArrangement parsed = parse_arrangement(problem.digits);
         if (parsed.fault != ArrangementFault::NONE) {
-            report += trimmed(formatted("%4d%7s", n, record,
-                                        "  not an arrangement of the ten digits: \"" +
-                                            escaped_text(problem.digits) + "\""));
+            report +=
+                trimmed(formatted("%4d%7s", n, record,
+                                  "  not an arrangement of the ten digits: \"" + escaped_text(problem.digits) + "\""));
             continue;
         }
         const int fewest = solve_arrangement(parsed.row).moves;
@@ -102,8 +102,8 @@ std::string library_report(const ProblemLibrary& lib, OutputForm form) {
         }
         char fewest_column[16];
         std::snprintf(fewest_column, sizeof fewest_column, "%7d  ", fewest);
-        report += trimmed(formatted("%4d%7s", n, record,
-                                    fewest_column + holder_text(problem.holder, form) + " " + mark));
+        report +=
+            trimmed(formatted("%4d%7s", n, record, fewest_column + holder_text(problem.holder, form) + " " + mark));
     }
     report += std::to_string(optimal) + " of " + std::to_string(records) + " records are optimal (*)";
     if (impossible > 0) report += ", " + std::to_string(impossible) + " below the fewest possible (!)";

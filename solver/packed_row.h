@@ -15,9 +15,7 @@ constexpr PackedRow SOLVED_PACKED_ROW = 0xA987654321ULL;
 constexpr int FIRST_MOVE = 2;
 constexpr int LAST_MOVE = 10;
 
-constexpr int packed_cell(PackedRow row, int i) {
-    return static_cast<int>((row >> (4 * (i - 1))) & 0xF);
-}
+constexpr int packed_cell(PackedRow row, int i) { return static_cast<int>((row >> (4 * (i - 1))) & 0xF); }
 
 // Reverses cells 1..k (k = 2..10): the whole word is reversed nibble by
 // nibble, and the reversed prefix shifted back into place.
@@ -29,9 +27,7 @@ constexpr PackedRow flip_prefix(PackedRow row, int k) {
 }
 
 // 1 when the values a and b cannot stand side by side in the solved row.
-constexpr int is_gap(int a, int b) {
-    return (a - b > 1 || b - a > 1) ? 1 : 0;
-}
+constexpr int is_gap(int a, int b) { return (a - b > 1 || b - a > 1) ? 1 : 0; }
 
 // Neighbouring cells whose values differ by more than 1, counting cell 10
 // against a virtual 11. A move changes one neighbourhood only (the cells k

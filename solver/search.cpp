@@ -34,7 +34,8 @@ inline int position_of(PackedRow row, int value) {
 // virtual 11.
 unsigned gap_mask(PackedRow row) {
     unsigned mask = 0;
-    for (int i = 1; i < 10; ++i) mask |= static_cast<unsigned>(is_gap(packed_cell(row, i), packed_cell(row, i + 1))) << i;
+    for (int i = 1; i < 10; ++i)
+        mask |= static_cast<unsigned>(is_gap(packed_cell(row, i), packed_cell(row, i + 1))) << i;
     return mask | static_cast<unsigned>(is_gap(packed_cell(row, 10), 11)) << 10;
 }
 
@@ -70,8 +71,9 @@ bool descend(Search& search, PackedRow row, unsigned gaps, int gap_total, int de
     const int first = packed_cell(row, 1);
     // Moves k whose cell k+1 holds first - 1 or first + 1 (value 11 stands
     // after cell 10).
-    const unsigned beside = ((1u << position_of(row, first - 1)) | (1u << position_of(row, first + 1)) |
-                             (first == 10 ? 1u << 11 : 0u)) >> 1;
+    const unsigned beside =
+        ((1u << position_of(row, first - 1)) | (1u << position_of(row, first + 1)) | (first == 10 ? 1u << 11 : 0u)) >>
+        1;
     const unsigned closing = beside & gaps;
     unsigned others = 0;
     if (slack >= 2) others = MOVE_BITS & ~closing;
@@ -90,8 +92,8 @@ bool descend(Search& search, PackedRow row, unsigned gaps, int gap_total, int de
             const int next_total = gap_total + ((beside & k_bit) ? 0 : 1) - ((gaps & k_bit) ? 1 : 0);
             // Pairs 1..k-1 come back in reverse order; pair k is new.
             const unsigned prefix = (gaps >> 1) & ((1u << (k - 1)) - 1);
-            const unsigned next_gaps = (gaps & ~((k_bit << 1) - 2)) | (static_cast<unsigned>(REVERSED9.of[prefix]) >> (10 - k) << 1) |
-                                       ((beside & k_bit) ? 0u : k_bit);
+            const unsigned next_gaps = (gaps & ~((k_bit << 1) - 2)) |
+                (static_cast<unsigned>(REVERSED9.of[prefix]) >> (10 - k) << 1) | ((beside & k_bit) ? 0u : k_bit);
             search.path[depth] = k;
             if (descend(search, flip_prefix(row, k), next_gaps, next_total, depth + 1, k)) return true;
         }

@@ -19,8 +19,10 @@ void put_banner_row(int r, std::string_view text) {
         case DisplayStyle::HIGHLIGHT:
             // Rainbow rows for a new record.
             switch (r) {
-                case 1: case 5: put_bright_white(text); break;
-                case 2: case 4: put_bright_yellow(text); break;
+                case 1:
+                case 5: put_bright_white(text); break;
+                case 2:
+                case 4: put_bright_yellow(text); break;
                 default: put_bright_red(text); break;
             }
             break;

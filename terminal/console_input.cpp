@@ -106,8 +106,7 @@ void wake_key_wait(int fd) {
 
 void drain_pipe(int fd) {
     char bytes[16];
-    while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {
-    }
+    while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {}
 }
 
 // Sleeps in poll(2) until standard input may have bytes, a stop or a
@@ -253,7 +252,8 @@ void terminal_start() {
     scripted = false;
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_settings) == 0) {
         raw_settings = saved_settings;
-        cfmakeraw(&raw_settings);  // no echo, no line editing, no signal keys, no flow control, no CR mapping, no output processing
+        cfmakeraw(&raw_settings);  // no echo, no line editing, no signal keys, no flow control, no CR mapping, no
+                                   // output processing
         raw_settings.c_cc[VMIN] = 1;
         raw_settings.c_cc[VTIME] = 0;
         have_saved = 1;

@@ -201,7 +201,8 @@ std::size_t pass_control_sequence(std::string_view text, std::size_t start, std:
     char final_byte = text[i - 1];
     auto at_least_one = [](int n) { return n < 1 ? 1 : n; };
     switch (final_byte) {
-        case 'H': case 'f': column = at_least_one(params[1]); break;
+        case 'H':
+        case 'f': column = at_least_one(params[1]); break;
         case 'G': column = at_least_one(params[0]); break;
         case 'C': column += at_least_one(params[0]); break;
         case 'D': column = at_least_one(column - at_least_one(params[0])); break;

@@ -41,9 +41,13 @@ std::uint16_t letter_key(unsigned char final) {
         case 'D': return extended(SCAN_LEFT);
         case 'H': return extended(SCAN_HOME);
         case 'F': return extended(SCAN_END);
-        case 'E': case 'G': return extended(SCAN_CENTRE);
+        case 'E':
+        case 'G': return extended(SCAN_CENTRE);
         case 'Z': return extended(SCAN_SHIFT_TAB);
-        case 'P': case 'Q': case 'R': case 'S': return extended(static_cast<std::uint16_t>(SCAN_F1 + (final - 'P')));
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return extended(static_cast<std::uint16_t>(SCAN_F1 + (final - 'P')));
         default: return 0;
     }
 }
@@ -52,19 +56,34 @@ std::uint16_t letter_key(unsigned char final) {
 // gaps) are the Shift-F3 to Shift-F10 of terminals that number them so.
 std::uint16_t tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return extended(SCAN_HOME);
+        case 1:
+        case 7: return extended(SCAN_HOME);
         case 2: return extended(SCAN_INSERT);
         case 3: return extended(SCAN_DELETE);
-        case 4: case 8: return extended(SCAN_END);
+        case 4:
+        case 8: return extended(SCAN_END);
         case 5: return extended(SCAN_PAGE_UP);
         case 6: return extended(SCAN_PAGE_DOWN);
-        case 11: case 12: case 13: case 14: case 15: return extended(static_cast<std::uint16_t>(SCAN_F1 + (n - 11)));
-        case 17: case 18: case 19: case 20: case 21: return extended(static_cast<std::uint16_t>(SCAN_F6 + (n - 17)));
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return extended(static_cast<std::uint16_t>(SCAN_F1 + (n - 11)));
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return extended(static_cast<std::uint16_t>(SCAN_F6 + (n - 17)));
         case 23: return extended(SCAN_F11);
         case 24: return extended(SCAN_F12);
-        case 25: case 26: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + (n - 25)));
-        case 28: case 29: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + 2 + (n - 28)));
-        case 31: case 32: case 33: case 34: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + 4 + (n - 31)));
+        case 25:
+        case 26: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + (n - 25)));
+        case 28:
+        case 29: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + 2 + (n - 28)));
+        case 31:
+        case 32:
+        case 33:
+        case 34: return extended(static_cast<std::uint16_t>(SCAN_SHIFT_F3 + 4 + (n - 31)));
         default: return 0;
     }
 }
@@ -129,7 +148,8 @@ std::uint16_t coded_key(int code, int modifiers) {
     if (code < 32) return static_cast<std::uint16_t>(code);
     if (code < 127) {
         const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
-        if (with_ctrl(modifiers) && (letter || (code >= '@' && code <= '_'))) return static_cast<std::uint16_t>(code & 0x1F);
+        if (with_ctrl(modifiers) && (letter || (code >= '@' && code <= '_')))
+            return static_cast<std::uint16_t>(code & 0x1F);
         if (with_shift(modifiers) && code >= 'a' && code <= 'z') return static_cast<std::uint16_t>(code - 'a' + 'A');
         return static_cast<std::uint16_t>(code);
     }
@@ -213,7 +233,7 @@ bool utf8_acceptable(const std::string& bytes) {
     std::uint32_t cp = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
     for (std::size_t i = 1; i < bytes.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
     static constexpr std::uint32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < SMALLEST[bytes.size()]) return false;  // overlong form
+    if (cp < SMALLEST[bytes.size()]) return false;   // overlong form
     if (cp >= 0xD800 && cp <= 0xDFFF) return false;  // surrogate
     return cp <= 0x10FFFF;
 }
@@ -285,9 +305,7 @@ void sequence_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys,
 
 void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
     switch (d.state) {
-        case DecodeState::TEXT:
-            start_byte(d, b, keys);
-            break;
+        case DecodeState::TEXT: start_byte(d, b, keys); break;
         case DecodeState::ESC:
             if (b == '[') {
                 begin_sequence(d, DecodeState::CSI);
@@ -313,9 +331,7 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
             if (b >= 0x40 && b <= 0x7E) to_text(d);
             else break_sequence(d, b, keys);
             break;
-        case DecodeState::SS3:
-            sequence_byte(d, b, keys, ss3_key);
-            break;
+        case DecodeState::SS3: sequence_byte(d, b, keys, ss3_key); break;
         case DecodeState::UTF8:
             if ((b & 0xC0) != 0x80) {
                 break_sequence(d, b, keys);

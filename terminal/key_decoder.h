@@ -20,9 +20,9 @@ enum class DecodeState { TEXT, ESC, CSI, CSI_BRACKET, SS3, UTF8, SJIS_TRAIL };
 struct KeyDecoder {
     bool shift_jis = false;  // the terminal sends Shift-JIS instead of UTF-8
     DecodeState state = DecodeState::TEXT;
-    std::string sequence;    // parameter bytes, or the bytes of a character
-    bool overlong = false;   // the sequence outgrew SEQUENCE_CAPACITY
-    int utf8_missing = 0;    // continuation bytes still to come
+    std::string sequence;   // parameter bytes, or the bytes of a character
+    bool overlong = false;  // the sequence outgrew SEQUENCE_CAPACITY
+    int utf8_missing = 0;   // continuation bytes still to come
 };
 
 using KeyCodes = std::vector<std::uint16_t>;

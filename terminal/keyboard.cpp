@@ -112,8 +112,7 @@ void normalise_key() {
 }
 
 void discard_keys() {
-    while (poll_key()) {
-    }
+    while (poll_key()) {}
 }
 
 void drain_keys() {
@@ -244,7 +243,8 @@ bool escaped_key(LineEdit& e) {
         return true;
     }
     switch (last_key) {
-        case 'D': case 'V': delete_under(e); break;
+        case 'D':
+        case 'V': delete_under(e); break;
         case 'P': e.overwrite = !e.overwrite; break;
         case '<': move_left(e); break;
         case '>': move_right(e); break;
@@ -259,17 +259,29 @@ bool edit_key(LineEdit& e, KeyCode key) {
         case KEY_ENTER: move_to_end(e); return true;
         case KEY_ESC: return escaped_key(e);
         case KEY_BS: delete_left(e); break;
-        case CTRL_G: case IBM_DELETE: delete_under(e); break;
-        case CTRL_O: case IBM_INSERT: e.overwrite = !e.overwrite; break;
-        case CTRL_S: case KEY_LEFT: case IBM_LEFT: move_left(e); break;
-        case CTRL_D: case KEY_RIGHT: case IBM_RIGHT: move_right(e); break;
+        case CTRL_G:
+        case IBM_DELETE: delete_under(e); break;
+        case CTRL_O:
+        case IBM_INSERT: e.overwrite = !e.overwrite; break;
+        case CTRL_S:
+        case KEY_LEFT:
+        case IBM_LEFT: move_left(e); break;
+        case CTRL_D:
+        case KEY_RIGHT:
+        case IBM_RIGHT: move_right(e); break;
         case CTRL_A: move_to_start(e); break;
         case CTRL_F: move_to_end(e); break;
         case KEY_CTRL_K: delete_to_end(e); break;
         case CTRL_U: delete_to_start(e); break;
         case CTRL_Z: delete_all(e); break;
         case KEY_TAB: insert_tab(e); break;
-        case CTRL_E: case CTRL_X: case KEY_CTRL_J: case KEY_UP: case KEY_DOWN: case IBM_UP: case IBM_DOWN: break;
+        case CTRL_E:
+        case CTRL_X:
+        case KEY_CTRL_J:
+        case KEY_UP:
+        case KEY_DOWN:
+        case IBM_UP:
+        case IBM_DOWN: break;
         default:
             if (key >= 32 && !is_extended(key)) type_char(e, key);
             break;
@@ -284,8 +296,7 @@ std::string read_line(int width) {
     LineEdit e;
     e.width = static_cast<std::size_t>(width);
     put_text(std::string(e.width, ' ') + backspaces(e.width));
-    while (!edit_key(e, read_key())) {
-    }
+    while (!edit_key(e, read_key())) {}
     if (newline_suppressed) newline_suppressed = false;
     else new_line();
     return e.left + e.right;

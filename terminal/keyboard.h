@@ -14,15 +14,15 @@ constexpr std::size_t TYPE_AHEAD_CAPACITY = 160;
 
 extern KeyCode last_key;
 
-bool poll_key();                       // never waits
-KeyCode read_key();                    // waits in the kernel until a key comes
-KeyCode next_key();                    // read_key and normalise_key: the key a screen acts on
+bool poll_key();     // never waits
+KeyCode read_key();  // waits in the kernel until a key comes
+KeyCode next_key();  // read_key and normalise_key: the key a screen acts on
 void push_back_key(KeyCode key);
 void queue_keys(std::string_view text);  // ignored when longer than 160 bytes
 void normalise_key();
 void discard_keys();
 void drain_keys();
-std::string read_line(int width);      // width 0 is fatal
+std::string read_line(int width);  // width 0 is fatal
 void suppress_next_newline();
 
 // Tests: empties the push-back slot, the queue and the newline request.

@@ -25,7 +25,8 @@ void blank(ImageCell& cell) {
 // reaching outside them loses its other half, as on a terminal.
 void split_pairs(ScreenImage& image, int first, int last) {
     if (first > 1 && cell_at(image, image.row, first).continuation) blank(cell_at(image, image.row, first - 1));
-    if (last < LAST_COLUMN && cell_at(image, image.row, last + 1).continuation) blank(cell_at(image, image.row, last + 1));
+    if (last < LAST_COLUMN && cell_at(image, image.row, last + 1).continuation)
+        blank(cell_at(image, image.row, last + 1));
 }
 
 // One character of `width` columns at the cursor; false when it would pass
@@ -48,7 +49,8 @@ void line_feed(ScreenImage& image) {
         ++image.row;
         return;
     }
-    for (int r = 1; r < SCREEN_ROWS; ++r) std::copy(std::begin(image.cells[r]), std::end(image.cells[r]), image.cells[r - 1]);
+    for (int r = 1; r < SCREEN_ROWS; ++r)
+        std::copy(std::begin(image.cells[r]), std::end(image.cells[r]), image.cells[r - 1]);
     std::fill(std::begin(image.cells[SCREEN_ROWS - 1]), std::end(image.cells[SCREEN_ROWS - 1]), ImageCell{});
 }
 
@@ -170,7 +172,8 @@ std::string_view image_apply(ScreenImage& image, std::string_view text, std::str
         if (b < 0x20 || b == 0x7F) {
             if (b == '\r') image.column = 1;
             else if (b == '\n') line_feed(image);
-            else if (b == '\b') image.column = image.column > LAST_COLUMN ? LAST_COLUMN - 1 : std::max(1, image.column - 1);
+            else if (b == '\b')
+                image.column = image.column > LAST_COLUMN ? LAST_COLUMN - 1 : std::max(1, image.column - 1);
             ++i;
             keep(start, i);
             continue;
@@ -194,9 +197,7 @@ std::string_view image_apply(ScreenImage& image, std::string_view text, std::str
     return cutting ? std::string_view(cut) : text;
 }
 
-const ImageCell& image_cell(const ScreenImage& image, int row, int column) {
-    return image.cells[row - 1][column - 1];
-}
+const ImageCell& image_cell(const ScreenImage& image, int row, int column) { return image.cells[row - 1][column - 1]; }
 
 bool image_area_blank(const ScreenImage& image, int row, int first, int last) {
     for (int c = first; c <= last; ++c) {

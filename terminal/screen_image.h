@@ -24,21 +24,21 @@ struct CellAttr {
 };
 
 struct ImageCell {
-    std::uint16_t code = ' ';   // CP932 character code: the byte, or lead x 256 + trail
+    std::uint16_t code = ' ';  // CP932 character code: the byte, or lead x 256 + trail
     CellAttr attr;
     bool continuation = false;  // right half of a two-column character
 };
 
 struct ScreenImage {
     ImageCell cells[SCREEN_ROWS][SCREEN_COLUMNS];
-    int row = 1;        // the cursor, 1-based
-    int column = 1;     // SCREEN_COLUMNS + 1 after a print that ended at the last column
-    CellAttr attr;      // the attribute the next character gets
+    int row = 1;     // the cursor, 1-based
+    int column = 1;  // SCREEN_COLUMNS + 1 after a print that ended at the last column
+    CellAttr attr;   // the attribute the next character gets
 };
 
 extern ScreenImage screen_image;
 
-void image_clear(ScreenImage& image);  // blank cells, cursor home, default attribute
+void image_clear(ScreenImage& image);                       // blank cells, cursor home, default attribute
 void append_locate(std::string& out, int row, int column);  // "\e[" row ";" column "H"
 
 // Applies CP932 bytes as the terminal would take them (cursor placement,

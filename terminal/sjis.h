@@ -61,13 +61,20 @@ consteval Cp932Bytes<N> convert(const Utf8Literal<N>& lit) {
         auto b = static_cast<unsigned char>(lit.bytes[i]);
         std::uint32_t cp;
         std::size_t len;
-        if (b < 0x80) { cp = b; len = 1; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; len = 2; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; len = 3; }
-        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; len = 4; }
-        else throw "malformed UTF-8 in literal";
-        for (std::size_t k = 1; k < len; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(lit.bytes[i + k]) & 0x3F);
+        if (b < 0x80) {
+            cp = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            len = 4;
+        } else throw "malformed UTF-8 in literal";
+        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(lit.bytes[i + k]) & 0x3F);
         i += len;
         if (cp < 0x80) {
             out.bytes[out.size++] = static_cast<char>(cp);
@@ -99,14 +106,10 @@ bool assign_text(std::string& var, std::string_view text, std::size_t capacity);
 bool append_text(std::string& var, std::string_view text, std::size_t capacity);
 
 // Is b the first byte of a double-byte CP932 character?
-constexpr bool is_lead_byte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+constexpr bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Can b be the second byte of a double-byte CP932 character?
-constexpr bool is_trail_byte(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
+constexpr bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Length in bytes (1 or 2) of the character starting at text[i]. A
 // character is a lead byte followed by a trail byte, or any other single

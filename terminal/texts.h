@@ -108,7 +108,8 @@ static_assert(TEXT_BOARD_FRAME_SIDE.size() == TEXT_BOARD_FRAME_SIDE_LENGTH);
 inline constexpr std::string_view TEXT_STATUS_HINT = "[ESC]...終わり        "_sj;
 inline constexpr std::size_t TEXT_STATUS_HINT_LENGTH = 22;
 static_assert(TEXT_STATUS_HINT.size() == TEXT_STATUS_HINT_LENGTH);
-inline constexpr std::string_view TEXT_AGAIN_PROMPT = "★もう一度しますか？  　　[ENTER]...同じ問題    [↓]...問題をえらぶ  "_sj;
+inline constexpr std::string_view TEXT_AGAIN_PROMPT =
+    "★もう一度しますか？  　　[ENTER]...同じ問題    [↓]...問題をえらぶ  "_sj;
 inline constexpr std::size_t TEXT_AGAIN_PROMPT_LENGTH = 69;
 static_assert(TEXT_AGAIN_PROMPT.size() == TEXT_AGAIN_PROMPT_LENGTH);
 inline constexpr std::string_view TEXT_SAVED_BEFORE = "◆ 問題データ数　"_sj;
@@ -121,10 +122,12 @@ inline constexpr std::string_view TEXT_GOODBYE = "　　　　　　 ◆ また�
 inline constexpr std::size_t TEXT_GOODBYE_LENGTH = 36;
 static_assert(TEXT_GOODBYE.size() == TEXT_GOODBYE_LENGTH);
 // Menus
-inline constexpr std::string_view TEXT_MAIN_MENU_PROMPT = "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  "_sj;
+inline constexpr std::string_view TEXT_MAIN_MENU_PROMPT =
+    "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  "_sj;
 inline constexpr std::size_t TEXT_MAIN_MENU_PROMPT_LENGTH = 69;
 static_assert(TEXT_MAIN_MENU_PROMPT.size() == TEXT_MAIN_MENU_PROMPT_LENGTH);
-inline constexpr std::string_view TEXT_PROBLEM_MENU_PROMPT = "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 "_sj;
+inline constexpr std::string_view TEXT_PROBLEM_MENU_PROMPT =
+    "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 "_sj;
 inline constexpr std::size_t TEXT_PROBLEM_MENU_PROMPT_LENGTH = 69;
 static_assert(TEXT_PROBLEM_MENU_PROMPT.size() == TEXT_PROBLEM_MENU_PROMPT_LENGTH);
 // Play
@@ -143,7 +146,8 @@ static_assert(TEXT_PLAY_PROMPT_4.size() == TEXT_PLAY_PROMPT_4_LENGTH);
 inline constexpr std::string_view TEXT_PLAY_PROMPT_5 = "）をキー入力してください。    ［←］位置［→］  "_sj;
 inline constexpr std::size_t TEXT_PLAY_PROMPT_5_LENGTH = 48;
 static_assert(TEXT_PLAY_PROMPT_5.size() == TEXT_PLAY_PROMPT_5_LENGTH);
-inline constexpr std::string_view TEXT_QUIT_QUESTION = "★とちゅうでやめますか？         [ESC]...やめる    [ENTER]...続ける       "_sj;
+inline constexpr std::string_view TEXT_QUIT_QUESTION =
+    "★とちゅうでやめますか？         [ESC]...やめる    [ENTER]...続ける       "_sj;
 inline constexpr std::size_t TEXT_QUIT_QUESTION_LENGTH = 74;
 static_assert(TEXT_QUIT_QUESTION.size() == TEXT_QUIT_QUESTION_LENGTH);
 // Completion

@@ -52,8 +52,8 @@ void wait_fifths(std::int64_t fifths) {
     const std::int64_t unit = unit_picoseconds();
     // Saturates rather than wraps: "/L" may give up to 2^31 units.
     const std::int64_t most = std::numeric_limits<std::int64_t>::max() / unit;
-    const std::int64_t length = fifths > most ? std::numeric_limits<std::int64_t>::max() / 1000
-                                              : fifths * unit / UNIT_COUNT / 1000;
+    const std::int64_t length =
+        fifths > most ? std::numeric_limits<std::int64_t>::max() / 1000 : fifths * unit / UNIT_COUNT / 1000;
     wait_clock->sleep_until(start > std::numeric_limits<std::int64_t>::max() - length
                                 ? std::numeric_limits<std::int64_t>::max()
                                 : start + length);
@@ -87,7 +87,8 @@ void calibrate_delay() {
     const std::int64_t start = wait_clock->now();
     measured_unit = measure_unit();
     const std::int64_t per_second = NANOSECONDS_PER_SECOND * 1000 / measured_unit;
-    settings.units_per_second = static_cast<std::int32_t>(std::min<std::int64_t>(per_second, std::numeric_limits<std::int32_t>::max()));
+    settings.units_per_second =
+        static_cast<std::int32_t>(std::min<std::int64_t>(per_second, std::numeric_limits<std::int32_t>::max()));
     wait_clock->sleep_until(start + NANOSECONDS_PER_SECOND);
 }
 
@@ -115,8 +116,7 @@ void sleep_until(std::int64_t deadline) {
     until.tv_nsec = static_cast<long>(deadline % NANOSECONDS_PER_SECOND);
     // With an absolute deadline a signal costs nothing: the sleep goes on
     // to the same end.
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
 }
 
 void set_clock_for_test(const WaitClock* clock) {

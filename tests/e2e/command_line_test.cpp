@@ -20,10 +20,10 @@ namespace {
 
 struct ProgramRun {
     int exit_code = -1;
-    std::string terminal;      // what reached the terminal
-    std::string err;           // standard error, when it went to a file
+    std::string terminal;            // what reached the terminal
+    std::string err;                 // standard error, when it went to a file
     std::vector<std::string> files;  // the folder's contents afterwards
-    bool modes_kept = false;   // the terminal's modes are as they were
+    bool modes_kept = false;         // the terminal's modes are as they were
 };
 
 bool same_modes(const termios& a, const termios& b) {
@@ -133,7 +133,8 @@ TEST_F(CommandLineTest, NoColorDrawsBoldAndReverseVideoOnly) {
         const std::string got = pty_read(session, 50);
         all += got;
         model_feed(screen, got);
-        menu = got.empty() && pty_sleeping(session) && model_text(screen, 24, 5, 10).find_first_not_of(' ') != std::string::npos;
+        menu = got.empty() && pty_sleeping(session) &&
+            model_text(screen, 24, 5, 10).find_first_not_of(' ') != std::string::npos;
     }
     ASSERT_TRUE(menu) << model_dump(screen);
     bool bold = false, reverse = false;

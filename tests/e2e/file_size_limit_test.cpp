@@ -35,8 +35,8 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     char pattern[] = "/tmp/kel-limit-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    const std::string old_file = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) +
-                                 "\r\n" + cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284") + "\r\n";
+    const std::string old_file = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n" +
+        cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284") + "\r\n";
     std::ofstream(folder + "/KEL.DAT", std::ios::binary) << old_file;
 
     PtySession session;
@@ -57,7 +57,8 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     ASSERT_TRUE(started);
 
     std::string output;
-    for (int i = 0; i < 500 && output.find("\xe3\x83\xa1\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc") == std::string::npos; ++i)
+    for (int i = 0; i < 500 && output.find("\xe3\x83\xa1\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc") == std::string::npos;
+         ++i)
         output += pty_read(session, 20);  // up to "メニュー"
     while (!pty_sleeping(session)) output += pty_read(session, 5);
     ASSERT_TRUE(pty_send(session, "\x1b"));

@@ -43,14 +43,14 @@ struct GameOnPty {
     }
 
     void read_output() {
-        for (std::string got = pty_read(session, 0); !got.empty(); got = pty_read(session, 0))
-            model_feed(screen, got);
+        for (std::string got = pty_read(session, 0); !got.empty(); got = pty_read(session, 0)) model_feed(screen, got);
     }
 
     // Waits until `shown` holds for the screen and the game sleeps in its
     // key wait again; false when the game ended or 20 s went by.
     bool wait_for_key_wait(const std::function<bool()>& shown) {
-        return pty_wait_for_key_wait(session, sleeps, [this] { read_output(); }, shown, 20);
+        return pty_wait_for_key_wait(
+            session, sleeps, [this] { read_output(); }, shown, 20);
     }
 
     void type(const std::string& keys) { pty_send(session, keys); }
@@ -116,13 +116,15 @@ TEST(PlayOnPty, TheOpenProblemIsPlayedToItsSolvedRow) {
         const std::string count = count_text(static_cast<int>(i + 1));
         if (i + 1 < moves.size()) {
             ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(game.screen, 24, 16, count)); }))
-                << "move " << i + 1 << "\n" << model_dump(game.screen);
+                << "move " << i + 1 << "\n"
+                << model_dump(game.screen);
         }
     }
 
     // A first solve of the open problem is a new record: the name field opens.
-    ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(game.screen, 8, 5, "★スコアに名前を記録します")); }))
-        << model_dump(game.screen);
+    ASSERT_TRUE(game.wait_for_key_wait([&] {
+        return bool(model_reads(game.screen, 8, 5, "★スコアに名前を記録します"));
+    })) << model_dump(game.screen);
     EXPECT_EQ(row_on_screen(game.screen), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     for (int p = 1; p <= 10; ++p) EXPECT_TRUE(model_reads(game.screen, 20, 2 + 4 * p, " ■ ", BRIGHT_CYAN)) << p;
     EXPECT_TRUE(model_reads(game.screen, 11, 42, " ■ ", BRIGHT_CYAN)) << "the bar of 10 at the right";

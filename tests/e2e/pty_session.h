@@ -38,10 +38,10 @@ struct PtyLaunch {
 struct PtySession {
     pid_t pid = -1;
     int master = -1;
-    int input_pipe = -1;   // write end, while the input is a pipe
+    int input_pipe = -1;  // write end, while the input is a pipe
     bool output_ended = false;
     bool exited = false;
-    int status = 0;        // as waitpid gives it
+    int status = 0;  // as waitpid gives it
     struct rusage usage {};
 
     PtySession() = default;
@@ -109,7 +109,9 @@ inline bool pty_send(PtySession& s, std::string_view bytes) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            struct pollfd p {fd, POLLOUT, 0};
+            struct pollfd p {
+                fd, POLLOUT, 0
+            };
             poll(&p, 1, 100);
             continue;
         }
@@ -125,7 +127,9 @@ inline bool pty_send(PtySession& s, std::string_view bytes) {
 inline std::string pty_read(PtySession& s, int wait_ms) {
     std::string got;
     if (s.master < 0 || s.output_ended) return got;
-    struct pollfd p {s.master, POLLIN, 0};
+    struct pollfd p {
+        s.master, POLLIN, 0
+    };
     int ready = poll(&p, 1, wait_ms);
     if (ready <= 0) return got;
     char buffer[8192];
@@ -211,7 +215,8 @@ inline std::string pty_stat_fields(const PtySession& s) {
     if (n <= 0) return {};
     std::string line(buffer, static_cast<std::size_t>(n));
     std::size_t close_paren = line.rfind(')');
-    return close_paren == std::string::npos || close_paren + 2 > line.size() ? std::string() : line.substr(close_paren + 2);
+    return close_paren == std::string::npos || close_paren + 2 > line.size() ? std::string()
+                                                                             : line.substr(close_paren + 2);
 }
 
 // Is the program asleep in the kernel waiting for a key? A program that is

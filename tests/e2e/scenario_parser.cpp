@@ -28,9 +28,7 @@ std::string number3(int n) {
 }
 
 // A screen text of the scenario, with the title line filled in.
-std::string screen_text(const std::string& text) {
-    return replace_all(text, "{title}", utf8_from_cp932(title_text()));
-}
+std::string screen_text(const std::string& text) { return replace_all(text, "{title}", utf8_from_cp932(title_text())); }
 
 // A data-file line of the scenario as the program's CP932 bytes: the
 // scenario's own text converted, the title line as the program has it.
@@ -56,17 +54,32 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
     std::size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        if (c == ' ' || c == '\t') { ++i; continue; }
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
         if (c == '#') break;
         Token token;
         if (c == '"') {
             token.quoted = true;
             for (++i;; ++i) {
-                if (i >= line.size()) { error = "unterminated text"; return false; }
+                if (i >= line.size()) {
+                    error = "unterminated text";
+                    return false;
+                }
                 char d = line[i];
-                if (d == '"') { ++i; break; }
-                if (d != '\\') { token.text += d; continue; }
-                if (++i >= line.size()) { error = "lone backslash"; return false; }
+                if (d == '"') {
+                    ++i;
+                    break;
+                }
+                if (d != '\\') {
+                    token.text += d;
+                    continue;
+                }
+                if (++i >= line.size()) {
+                    error = "lone backslash";
+                    return false;
+                }
                 switch (line[i]) {
                     case 'e': token.text += '\x1b'; break;
                     case 'r': token.text += '\r'; break;
@@ -104,7 +117,7 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
 
 bool key_bytes(const std::string& name, std::string& bytes) {
     static const std::pair<const char*, const char*> KEYS[] = {
-        {"esc", "\x1b"}, {"enter", "\r"}, {"tab", "\t"}, {"space", " "}, {"bs", "\x7f"},
+        {"esc", "\x1b"},  {"enter", "\r"},    {"tab", "\t"},       {"space", " "},     {"bs", "\x7f"},
         {"up", "\x1b[A"}, {"down", "\x1b[B"}, {"right", "\x1b[C"}, {"left", "\x1b[D"},
     };
     for (const auto& [key, sequence] : KEYS) {
@@ -118,12 +131,23 @@ bool key_bytes(const std::string& name, std::string& bytes) {
 
 bool attr_named(const std::string& name, Attr& attr) {
     static const std::pair<const char*, Attr> ATTRS[] = {
-        {"PLAIN", PLAIN}, {"MAGENTA", MAGENTA}, {"GREEN", GREEN}, {"YELLOW", YELLOW},
-        {"BRIGHT_WHITE", BRIGHT_WHITE}, {"BRIGHT_RED", BRIGHT_RED}, {"BRIGHT_BLUE", BRIGHT_BLUE},
-        {"BRIGHT_MAGENTA", BRIGHT_MAGENTA}, {"BRIGHT_GREEN", BRIGHT_GREEN},
-        {"BRIGHT_YELLOW", BRIGHT_YELLOW}, {"BRIGHT_CYAN", BRIGHT_CYAN}, {"ON_RED", ON_RED},
-        {"ON_BLUE", ON_BLUE}, {"ON_YELLOW", ON_YELLOW}, {"RED_REVERSED", RED_REVERSED},
-        {"BLUE_REVERSED", BLUE_REVERSED}, {"YELLOW_REVERSED", YELLOW_REVERSED},
+        {"PLAIN", PLAIN},
+        {"MAGENTA", MAGENTA},
+        {"GREEN", GREEN},
+        {"YELLOW", YELLOW},
+        {"BRIGHT_WHITE", BRIGHT_WHITE},
+        {"BRIGHT_RED", BRIGHT_RED},
+        {"BRIGHT_BLUE", BRIGHT_BLUE},
+        {"BRIGHT_MAGENTA", BRIGHT_MAGENTA},
+        {"BRIGHT_GREEN", BRIGHT_GREEN},
+        {"BRIGHT_YELLOW", BRIGHT_YELLOW},
+        {"BRIGHT_CYAN", BRIGHT_CYAN},
+        {"ON_RED", ON_RED},
+        {"ON_BLUE", ON_BLUE},
+        {"ON_YELLOW", ON_YELLOW},
+        {"RED_REVERSED", RED_REVERSED},
+        {"BLUE_REVERSED", BLUE_REVERSED},
+        {"YELLOW_REVERSED", YELLOW_REVERSED},
     };
     for (const auto& [n, a] : ATTRS) {
         if (name == n) {
@@ -145,7 +169,7 @@ bool signal_named(const std::string& name, int& number) {
 
 bool is_number(const Token& t) {
     return !t.quoted && !t.text.empty() && t.text.size() <= 9 &&
-           std::all_of(t.text.begin(), t.text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+        std::all_of(t.text.begin(), t.text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 // One line of a scenario into `scenario`; false with `error` when malformed.
@@ -203,7 +227,8 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
         add_step(StepKind::HANGUP);
     } else if (word == "signal") {
         int number = 0;
-        if (!count_is(2) || !signal_named(t[1].text, number)) return error = "'signal' takes TERM, INT, HUP or QUIT", false;
+        if (!count_is(2) || !signal_named(t[1].text, number))
+            return error = "'signal' takes TERM, INT, HUP or QUIT", false;
         add_step(StepKind::SIGNAL).number = number;
     } else if (word == "close-input") {
         add_step(StepKind::CLOSE_INPUT);
@@ -216,11 +241,11 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
                word == "saw-attr") {
         bool attr_only = word == "expect-attr" || word == "saw-attr";
         ScreenCheck check;
-        check.kind = word == "expect"        ? CheckKind::EXPECT
-                     : word == "expect-not"  ? CheckKind::EXPECT_NOT
-                     : word == "saw"         ? CheckKind::SAW
-                     : word == "expect-attr" ? CheckKind::EXPECT_ATTR
-                                             : CheckKind::SAW_ATTR;
+        check.kind = word == "expect" ? CheckKind::EXPECT
+            : word == "expect-not"    ? CheckKind::EXPECT_NOT
+            : word == "saw"           ? CheckKind::SAW
+            : word == "expect-attr"   ? CheckKind::EXPECT_ATTR
+                                      : CheckKind::SAW_ATTR;
         check.line = line;
         std::size_t attr_at = attr_only ? 3 : 4;
         if (t.size() < attr_at || t.size() > attr_at + 1 || !is_number(t[1]) || !is_number(t[2]) ||

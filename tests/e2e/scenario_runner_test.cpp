@@ -97,11 +97,14 @@ bool read_file(const std::string& path, std::string& bytes) {
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
     std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
     line_start = line_start == std::string::npos ? 0 : line_start + 1;
-    int line = 1 + static_cast<int>(std::count(expected.begin(), expected.begin() + static_cast<long>(line_start), '\n'));
+    int line =
+        1 + static_cast<int>(std::count(expected.begin(), expected.begin() + static_cast<long>(line_start), '\n'));
     auto line_of = [&](const std::string& s) {
         std::size_t end = s.find('\n', line_start);
-        return line_start >= s.size() ? std::string("(end of file)")
-                                      : utf8_from_cp932(s.substr(line_start, end == std::string::npos ? std::string::npos : end + 1 - line_start));
+        return line_start >= s.size()
+            ? std::string("(end of file)")
+            : utf8_from_cp932(
+                  s.substr(line_start, end == std::string::npos ? std::string::npos : end + 1 - line_start));
     };
     return ::testing::AssertionFailure() << "KEL.DAT differs at byte " << at << ", line " << line << " ("
                                          << expected.size() << " bytes expected, " << actual.size() << " found)\n"
@@ -225,15 +228,9 @@ private:
             case StepKind::KEYS:
                 EXPECT_TRUE(pty_send(session_, step.bytes)) << "the program no longer takes keys";
                 return true;
-            case StepKind::HANGUP:
-                pty_close_master(session_);
-                return true;
-            case StepKind::SIGNAL:
-                kill(session_.pid, step.number);
-                return true;
-            case StepKind::CLOSE_INPUT:
-                pty_close_input(session_);
-                return true;
+            case StepKind::HANGUP: pty_close_master(session_); return true;
+            case StepKind::SIGNAL: kill(session_.pid, step.number); return true;
+            case StepKind::CLOSE_INPUT: pty_close_input(session_); return true;
             case StepKind::EXIT: {
                 bool ended = pty_wait_exit(session_, 15000, [&](const std::string& got) { feed(got, step); });
                 EXPECT_TRUE(ended) << "the program did not end";
@@ -363,13 +360,12 @@ std::string built_locale_path(const std::string& locale) {
     if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return path;
     char folder[] = "/tmp/kel-locale-XXXXXX";
     if (mkdtemp(folder) == nullptr) return path;
-    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " +
-                          folder + "/" + locale + " >/dev/null 2>&1";
+    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " + folder +
+        "/" + locale + " >/dev/null 2>&1";
     struct stat made {};
     if (std::system(command.c_str()) == 0 && stat((std::string(folder) + "/" + locale).c_str(), &made) == 0)
         path = folder;
-    else
-        std::filesystem::remove_all(folder);
+    else std::filesystem::remove_all(folder);
     return path;
 }
 

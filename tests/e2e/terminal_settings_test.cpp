@@ -26,8 +26,8 @@ namespace {
 
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b);
+        std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+        cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 // The leader's exit code for a game killed by signal n (an exit code of
@@ -165,12 +165,24 @@ TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryEndingSignal) {
         int leader_exit;
     };
     const Case cases[] = {
-        {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}, {SIGINT, 128 + SIGINT}, {SIGQUIT, 128 + SIGQUIT},
-        {SIGSEGV, KILLED_BY + SIGSEGV}, {SIGABRT, KILLED_BY + SIGABRT}, {SIGUSR1, KILLED_BY + SIGUSR1},
-        {SIGUSR2, KILLED_BY + SIGUSR2}, {SIGALRM, KILLED_BY + SIGALRM}, {SIGXCPU, KILLED_BY + SIGXCPU},
-        {SIGVTALRM, KILLED_BY + SIGVTALRM}, {SIGPROF, KILLED_BY + SIGPROF}, {SIGIO, KILLED_BY + SIGIO},
-        {SIGPWR, KILLED_BY + SIGPWR}, {SIGSYS, KILLED_BY + SIGSYS}, {SIGTRAP, KILLED_BY + SIGTRAP},
-        {SIGRTMIN, KILLED_BY + SIGRTMIN}, {SIGRTMAX, KILLED_BY + SIGRTMAX},
+        {SIGTERM, 128 + SIGTERM},
+        {SIGHUP, 128 + SIGHUP},
+        {SIGINT, 128 + SIGINT},
+        {SIGQUIT, 128 + SIGQUIT},
+        {SIGSEGV, KILLED_BY + SIGSEGV},
+        {SIGABRT, KILLED_BY + SIGABRT},
+        {SIGUSR1, KILLED_BY + SIGUSR1},
+        {SIGUSR2, KILLED_BY + SIGUSR2},
+        {SIGALRM, KILLED_BY + SIGALRM},
+        {SIGXCPU, KILLED_BY + SIGXCPU},
+        {SIGVTALRM, KILLED_BY + SIGVTALRM},
+        {SIGPROF, KILLED_BY + SIGPROF},
+        {SIGIO, KILLED_BY + SIGIO},
+        {SIGPWR, KILLED_BY + SIGPWR},
+        {SIGSYS, KILLED_BY + SIGSYS},
+        {SIGTRAP, KILLED_BY + SIGTRAP},
+        {SIGRTMIN, KILLED_BY + SIGRTMIN},
+        {SIGRTMAX, KILLED_BY + SIGRTMAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
@@ -184,8 +196,8 @@ TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryEndingSignal) {
         kill(run.game, c.signal);
         ASSERT_TRUE(run.wait_until([&] { return run.ended(); }));
         termios after = run.settings();
-        EXPECT_TRUE(same_settings(after, run.before)) << "stty -g before " << stty_g(run.before) << ", after "
-                                                      << stty_g(after);
+        EXPECT_TRUE(same_settings(after, run.before))
+            << "stty -g before " << stty_g(run.before) << ", after " << stty_g(after);
         EXPECT_TRUE(WIFEXITED(run.status));
         EXPECT_EQ(WEXITSTATUS(run.status), c.leader_exit);
     }
@@ -219,8 +231,7 @@ TEST(ConsoleInputPty, AStopIsActedOnWhileKeysStreamAndOutputIsStuck) {
                 [[maybe_unused]] ssize_t typed = write(run.master, keys.data(), keys.size());
                 char buffer[4096];
                 if (c.read_output)
-                    while (read(run.master, buffer, sizeof buffer) > 0) {
-                    }
+                    while (read(run.master, buffer, sizeof buffer) > 0) {}
             }
             return done();
         };

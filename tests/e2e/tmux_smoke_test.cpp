@@ -110,7 +110,7 @@ TEST(TmuxSmoke, BoardFrameStandsInItsColumns) {
         for (std::size_t at; (at = screen.find('\n', from)) != std::string::npos; from = at + 1)
             rows.push_back(screen.substr(from, at - from));
         bool drawn = rows.size() >= 24 && rows[23].find("[ESC]") != std::string::npos &&
-                     rows[7].find("ENTER") != std::string::npos;
+            rows[7].find("ENTER") != std::string::npos;
         if (drawn || std::chrono::steady_clock::now() > deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

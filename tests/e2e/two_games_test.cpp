@@ -73,12 +73,11 @@ struct Game {
                 model_feed(*screen, got);
                 continue;
             }
-            if (model_reads(*screen, row, column, text) && pty_sleeping(session))
-                return ::testing::AssertionSuccess();
+            if (model_reads(*screen, row, column, text) && pty_sleeping(session)) return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "the screen never read " << text << " at (" << row << "," << column
-                                             << "):\n"
-                                             << model_dump(*screen);
+        return ::testing::AssertionFailure()
+            << "the screen never read " << text << " at (" << row << "," << column << "):\n"
+            << model_dump(*screen);
     }
 
     // Types the keys and waits for the screen they lead to.
@@ -89,7 +88,8 @@ struct Game {
 
     // A typed-in problem played to a new record with the given moves, one
     // at a time (keys typed during a move are dropped).
-    ::testing::AssertionResult set_record(const std::string& digits, const std::string& moves, const std::string& name) {
+    ::testing::AssertionResult set_record(const std::string& digits, const std::string& moves,
+                                          const std::string& name) {
         auto result = keys("N", 24, 44, "]   ");
         if (result) result = keys(digits + "\r", 13, 68, digits);
         if (result) result = keys("\r", 8, 5, "★リバース位置（");

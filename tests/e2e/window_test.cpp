@@ -102,9 +102,7 @@ public:
         return false;
     }
 
-    bool reads(int row, int column, std::string_view text) const {
-        return model_reads(*model, row, column, text);
-    }
+    bool reads(int row, int column, std::string_view text) const { return model_reads(*model, row, column, text); }
 
     void resize(unsigned short rows, unsigned short columns) {
         winsize size{};
@@ -144,7 +142,8 @@ void expect_main_screen(const TerminalModel& s) {
     }
     for (int row = 11; row <= 20; ++row)
         for (int p = 1; p <= 10; ++p)
-            EXPECT_TRUE(model_reads(s, row, 2 + 4 * p, " □ ", BRIGHT_WHITE) || model_reads(s, row, 2 + 4 * p, " ■ ", BRIGHT_CYAN))
+            EXPECT_TRUE(model_reads(s, row, 2 + 4 * p, " □ ", BRIGHT_WHITE) ||
+                        model_reads(s, row, 2 + 4 * p, " ■ ", BRIGHT_CYAN))
                 << "row " << row << ", position " << p;
     EXPECT_TRUE(model_reads(s, 10, 55, "*------+----+----------*", BRIGHT_MAGENTA));
     EXPECT_TRUE(model_reads(s, 11, 55, "| 番号 |記録|問題／名前|", BRIGHT_MAGENTA));
@@ -162,7 +161,7 @@ void expect_main_screen(const TerminalModel& s) {
 bool shows_notice(const Game& game, int rows, int columns) {
     std::string now = std::to_string(columns) + "x" + std::to_string(rows);
     return game.reads(1, 1, "画面が小さすぎます") && game.reads(2, 1, "必要 80x24 / 今 " + now) &&
-           game.reads(3, 1, "Window too small") && game.reads(4, 1, "need 80x24, now " + now);
+        game.reads(3, 1, "Window too small") && game.reads(4, 1, "need 80x24, now " + now);
 }
 
 class WindowChanges : public ::testing::TestWithParam<AmbiguousWidth> {};
@@ -230,8 +229,9 @@ TEST_P(WindowChanges, StoppedFromAShellAndBroughtBackWithFg) {
     const std::size_t seen = game.output.size();
 
     kill(game.game_pid(), SIGTSTP);
-    ASSERT_TRUE(game.settle([&] { return game.output.find("Stopped", seen) != std::string::npos && game.reads(8, 5, "★"); }))
-        << model_dump(*game.model);
+    ASSERT_TRUE(game.settle([&] {
+        return game.output.find("Stopped", seen) != std::string::npos && game.reads(8, 5, "★");
+    })) << model_dump(*game.model);
     // The shell wrote its lines over the screen; the game drew it anew.
     EXPECT_TRUE(model_same_screen(before, *game.model));
     expect_main_screen(*game.model);
@@ -249,7 +249,7 @@ TEST(WindowNotice, AStopWhileItStandsSavesTheRecords) {
     Game game(AmbiguousWidth::NARROW);
     const std::string dat = game.folder.path + "/KEL.DAT";
     const std::string fixture = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n" +
-                                cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284\r\n");
+        cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284\r\n");
     std::ofstream(dat, std::ios::binary) << fixture;
     struct stat before {};
     ASSERT_EQ(stat(dat.c_str(), &before), 0);
@@ -277,7 +277,8 @@ TEST(ErrorLines, StandAtColumnOneOfARowOfTheirOwn) {
         ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
         EXPECT_EQ(pty_exit_code(game.session), 1);
         EXPECT_TRUE(model_reads(*game.model, 6, 6, utf8_from_cp932(mirror_banner_row(5)), BRIGHT_WHITE));
-        EXPECT_TRUE(model_reads(*game.model, 7, 1, "オープンされていないファイルをアクセスしました。" + std::string(32, ' ')))
+        EXPECT_TRUE(
+            model_reads(*game.model, 7, 1, "オープンされていないファイルをアクセスしました。" + std::string(32, ' ')))
             << model_dump(*game.model);
         EXPECT_EQ(game.model->row, 8);
         EXPECT_EQ(game.model->column, 1);
@@ -291,7 +292,8 @@ TEST(ErrorLines, StandAtColumnOneOfARowOfTheirOwn) {
         pty_send(game.session, "\x1b");
         ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
         EXPECT_EQ(pty_exit_code(game.session), 1);
-        EXPECT_TRUE(model_reads(*game.model, 1, 1, "パス名が誤りです。" + std::string(62, ' '))) << model_dump(*game.model);
+        EXPECT_TRUE(model_reads(*game.model, 1, 1, "パス名が誤りです。" + std::string(62, ' ')))
+            << model_dump(*game.model);
         for (int row = 2; row <= 24; ++row)
             EXPECT_TRUE(model_reads(*game.model, row, 1, std::string(80, ' '))) << "row " << row;
         EXPECT_EQ(game.model->row, 2);

@@ -2,13 +2,13 @@
 
 #include "game/main_loop.h"
 #include "library/library.h"
+#include "library/records_table.h"
+#include "terminal/banner.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/texts.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
-#include "terminal/settings.h"
-#include "terminal/banner.h"
-#include "library/records_table.h"
 
 using namespace kel;
 
@@ -40,7 +40,10 @@ TEST_P(MainScreen, BoardFrameStandsAtItsColumns) {
 }
 
 TEST_P(MainScreen, TitleBannerColoursFollowTheDisplayStyle) {
-    struct Case { std::uint16_t style; Attr rows[5]; };
+    struct Case {
+        std::uint16_t style;
+        Attr rows[5];
+    };
     const Case cases[] = {
         {0, {BRIGHT_WHITE, BRIGHT_YELLOW, BRIGHT_RED, BRIGHT_YELLOW, BRIGHT_WHITE}},
         {1, {BRIGHT_GREEN, BRIGHT_GREEN, BRIGHT_GREEN, BRIGHT_GREEN, BRIGHT_GREEN}},
@@ -73,8 +76,7 @@ TEST_P(MainScreen, MirrorBannerIsWhiteOrHighlighted) {
         display_style = DisplayStyle::HIGHLIGHT;
         draw_mirror_banner();
         auto t = screen();
-        EXPECT_TRUE(model_reads(t, 4, 6, utf8_from_cp932(mirror_banner_row(3)),
-                                backgrounds ? ON_RED : RED_REVERSED));
+        EXPECT_TRUE(model_reads(t, 4, 6, utf8_from_cp932(mirror_banner_row(3)), backgrounds ? ON_RED : RED_REVERSED));
     }
 }
 

@@ -6,9 +6,9 @@
 #include "library/library.h"
 #include "library/records_table.h"
 #include "puzzle/play_state.h"
+#include "terminal/console_input.h"
 #include "terminal/keyboard.h"
 #include "terminal/texts.h"
-#include "terminal/console_input.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_capture.h"
@@ -72,13 +72,19 @@ TEST_F(Menus, CursorStopsAtBothEndsAndScrollsByWholePages) {
     open_first_page(10);  // pages start at 10 and 3
     run_steps({
         {Step::UP, 10, 15, 10},  // the newest problem: no wrap-around
-        {Step::DOWN, 9, 16, 10}, {Step::DOWN, 8, 17, 10}, {Step::DOWN, 7, 18, 10},
-        {Step::DOWN, 6, 19, 10}, {Step::DOWN, 5, 20, 10}, {Step::DOWN, 4, 21, 10},
+        {Step::DOWN, 9, 16, 10},
+        {Step::DOWN, 8, 17, 10},
+        {Step::DOWN, 7, 18, 10},
+        {Step::DOWN, 6, 19, 10},
+        {Step::DOWN, 5, 20, 10},
+        {Step::DOWN, 4, 21, 10},
         {Step::DOWN, 3, 15, 3},  // below the bottom row: the page seven lower, on its top row
-        {Step::DOWN, 2, 16, 3},  {Step::DOWN, 1, 17, 3},
+        {Step::DOWN, 2, 16, 3},
+        {Step::DOWN, 1, 17, 3},
         {Step::DOWN, 1, 17, 3},  // problem 1: no further
-        {Step::UP, 2, 16, 3},    {Step::UP, 3, 15, 3},
-        {Step::UP, 4, 21, 10},   // above the top row: the page seven higher, on its bottom row
+        {Step::UP, 2, 16, 3},
+        {Step::UP, 3, 15, 3},
+        {Step::UP, 4, 21, 10},  // above the top row: the page seven higher, on its bottom row
     });
     auto s = cap.screen();
     EXPECT_TRUE(model_reads(s, 21, 56, "  ４  ", ON_YELLOW));
@@ -92,10 +98,12 @@ TEST_F(Menus, PagingStopsAtTheFirstAndLastPage) {
     run_steps({
         {Step::DOWN, 15, 16, 16},
         {Step::NEWER, 16, 15, 16},  // the first page: only back to the top row
-        {Step::OLDER, 9, 15, 9},  {Step::OLDER, 2, 15, 2},
+        {Step::OLDER, 9, 15, 9},
+        {Step::OLDER, 2, 15, 2},
         {Step::DOWN, 1, 16, 2},
         {Step::OLDER, 2, 15, 2},  // the last page: only back to the top row
-        {Step::NEWER, 9, 15, 9},  {Step::NEWER, 16, 15, 16},
+        {Step::NEWER, 9, 15, 9},
+        {Step::NEWER, 16, 15, 16},
     });
 }
 
@@ -115,15 +123,16 @@ TEST_F(Menus, EscAfterMovingKeepsThePageReachedButNotTheChoice) {
     page_top = 16;
     load_current_problem();
     // The third "key" is two downs typed at once: the second is dropped.
-    const ScriptedRun run = run_with_keys(problem_menu, {KEY_RIGHT_BYTES, KEY_DOWN_BYTES,
-                                                         KEY_DOWN_BYTES + KEY_DOWN_BYTES, KEY_ESC_BYTES});
+    const ScriptedRun run =
+        run_with_keys(problem_menu, {KEY_RIGHT_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES + KEY_DOWN_BYTES, KEY_ESC_BYTES});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(library.current_problem, 16);
     EXPECT_EQ(page_top, 9);
     EXPECT_EQ(menu_cursor_problem, 7);
     for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
         TerminalModel w = run_screen(run, width);
-        EXPECT_TRUE(model_reads(w, 8, 5, "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 ", BRIGHT_MAGENTA));
+        EXPECT_TRUE(
+            model_reads(w, 8, 5, "★問題メニュー    [ENTER]...決定    [←],[↑],[↓],[→]...ほかの問題 ", BRIGHT_MAGENTA));
     }
     TerminalModel s = run_screen(run);
     EXPECT_TRUE(model_reads(s, 15, 56, "  ９  ", BRIGHT_WHITE));
@@ -143,16 +152,17 @@ TEST_F(Menus, TheProblemChosenInTheMenuIsPlayedFromTheMainMenu) {
         main_menu();
         read_key();  // the key main_menu handed back
     };
-    const ScriptedRun run = run_with_keys(menu_then_first_key,
-                                          {KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_UP_BYTES, KEY_DOWN_BYTES,
-                                           KEY_DOWN_BYTES, KEY_ENTER_BYTES, "1", "x", "0"});
+    const ScriptedRun run = run_with_keys(
+        menu_then_first_key,
+        {KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_UP_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_ENTER_BYTES, "1", "x", "0"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(library.current_problem, 14);
     EXPECT_EQ(play_row_digits(), "1023456789");
     EXPECT_EQ(last_key, '0');
     for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
         TerminalModel w = run_screen(run, width);
-        EXPECT_TRUE(model_reads(w, 8, 5, "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  ", BRIGHT_CYAN));
+        EXPECT_TRUE(
+            model_reads(w, 8, 5, "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  ", BRIGHT_CYAN));
     }
     TerminalModel s = run_screen(run);
     EXPECT_TRUE(model_reads(s, 13, 56, " １４ | ４ |1023456789"));

@@ -44,8 +44,8 @@ protected:
 struct CursorCase {
     const char* name;
     const char* key;
-    int first;   // where the first press puts the cursor
-    int end;     // where it stops
+    int first;  // where the first press puts the cursor
+    int end;    // where it stops
 };
 
 void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
@@ -181,7 +181,8 @@ const char* const QUIT_QUESTION = "★とちゅうでやめますか？         
 
 TEST_P(PlayScreen, EscThenEscStops) {
     set_problem("6482019375");
-    const ScriptedRun run = run_with_keys(play_problem, {{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
+    const ScriptedRun run =
+        run_with_keys(play_problem, {{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(quit_requested);
     EXPECT_FALSE(is_solved(play.row));
@@ -197,11 +198,12 @@ TEST_P(PlayScreen, EscThenAnotherKeyGoesOn) {
     for (const char* answer : {"\r", "5"}) {
         SCOPED_TRACE(answer);
         set_problem("5432167890", "", 3);
-        const ScriptedRun run = run_with_keys(play_problem, {{"7", 0, 0, ""},
-                                                             {"\x1b", 24, 5, QUIT_QUESTION},
-                                                             {answer, 24, 5, "  リバース"},
-                                                             {"7", 0, 0, ""},
-                                                             {"5", 0, 0, ""}});
+        const ScriptedRun run = run_with_keys(play_problem,
+                                              {{"7", 0, 0, ""},
+                                               {"\x1b", 24, 5, QUIT_QUESTION},
+                                               {answer, 24, 5, "  リバース"},
+                                               {"7", 0, 0, ""},
+                                               {"5", 0, 0, ""}});
         ASSERT_TRUE(run.finished);
         EXPECT_FALSE(quit_requested);
         EXPECT_TRUE(is_solved(play.row));

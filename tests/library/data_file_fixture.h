@@ -48,7 +48,8 @@ inline std::string data_file(const std::vector<std::string>& lines) {
 
 inline void add_problem(std::string digits, int record, std::string holder, std::string solution) {
     kel::Problem& problem = kel::library.problems[++kel::library.problem_count];
-    problem = kel::Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
+    problem =
+        kel::Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
     kel::library.records_total += record;
 }
 

@@ -31,15 +31,12 @@ constexpr uid_t OTHER_USER = 65534;  // nobody
 constexpr gid_t OTHER_GROUP = 65534;
 constexpr uid_t THIRD_USER = 65533;
 
-
-
 // As another game's save writes it: a new file renamed into place.
 void write_as_other_game(const std::string& path, const std::string& bytes) {
     std::string temporary = path + ".other";
     std::ofstream(temporary, std::ios::binary) << bytes;
     fs::rename(temporary, path);
 }
-
 
 void set_record_of(int n, int record, std::string holder, std::string solution) {
     Problem& p = library.problems[n];
@@ -48,7 +45,6 @@ void set_record_of(int n, int record, std::string holder, std::string solution) 
     p.holder = std::move(holder);
     p.solution = std::move(solution);
 }
-
 
 // Runs `body` in a child process as another user (the tests run as root
 // here; an ordinary user cannot switch); its result is the child's exit

@@ -46,7 +46,8 @@ struct ReadCase {
 
 std::string many_lines(int count) {
     std::vector<std::string> lines;
-    for (int n = 1; n <= count; ++n) lines.push_back(n % 2 ? "  1, 7,2345678901,ABC       ,1234567" : "  2, 0,3456789012,          ,");
+    for (int n = 1; n <= count; ++n)
+        lines.push_back(n % 2 ? "  1, 7,2345678901,ABC       ,1234567" : "  2, 0,3456789012,          ,");
     return data_file(lines);
 }
 
@@ -60,13 +61,22 @@ TEST(DataFileText, HeaderIsTheFixedTextAndTheTitle) {
 TEST(DataFileText, NextWordSplitsAtEveryDelimiter) {
     // Delimiters: bytes up to 0x20, ",", "､", "　", "、", "，"; a run of them
     // counts as one, double-byte characters are taken whole.
-    std::string text = std::string("\t 12,,ab\x01""cd") + std::string("､ｱ　イ、ウ，エ"_sj) + std::string(1, '\0') +
-                       std::string("表,x"_sj);
+    std::string text = std::string(
+                           "\t 12,,ab\x01"
+                           "cd") +
+        std::string("､ｱ　イ、ウ，エ"_sj) + std::string(1, '\0') + std::string("表,x"_sj);
     std::string_view rest = text;
     std::vector<std::string> words;
     for (std::string_view w = next_word(rest); !w.empty(); w = next_word(rest)) words.emplace_back(w);
-    std::vector<std::string> expected = {"12", "ab", "cd", std::string("ｱ"_sj), std::string("イ"_sj),
-                                         std::string("ウ"_sj), std::string("エ"_sj), std::string("表"_sj), "x"};
+    std::vector<std::string> expected = {"12",
+                                         "ab",
+                                         "cd",
+                                         std::string("ｱ"_sj),
+                                         std::string("イ"_sj),
+                                         std::string("ウ"_sj),
+                                         std::string("エ"_sj),
+                                         std::string("表"_sj),
+                                         "x"};
     EXPECT_EQ(words, expected);
 
     // The delimiter that ends a word stays.
@@ -141,8 +151,7 @@ TEST_F(DataFile, ReaderTable) {
     const std::string header = std::string(data_file_header()) + "\r\n";
     const std::string yamada = std::string("山田　太郎"_sj);
     const ReadCase cases[] = {
-        {"the example line", data_file({"  1, 2,2345678901,ABC       ,90"}),
-         {{"2345678901", 2, "ABC       ", "90"}}},
+        {"the example line", data_file({"  1, 2,2345678901,ABC       ,90"}), {{"2345678901", 2, "ABC       ", "90"}}},
         {"holders with spaces and double-byte characters",
          data_file({"  1, 3,1234567890,A B       ,234", "  2, 4,2345678901,  AB      ,2345",
                     "  3, 5,3456789012," + yamada + ",23456"}),
@@ -153,17 +162,25 @@ TEST_F(DataFile, ReaderTable) {
          data_file({"  1, 2,2345678901,ABC       ,90", "", "", "  3, 4,3456789012,DEF       ,9876"}),
          {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 4, "DEF       ", "9876"}}},
         {"numbers in the file are ignored",
-         data_file({"  5, 1,1111111111,A         ,2", "  9, 2,2222222222,B         ,23", "  2, 3,3333333333,C         ,234"}),
-         {{"1111111111", 1, "A         ", "2"}, {"2222222222", 2, "B         ", "23"}, {"3333333333", 3, "C         ", "234"}}},
-        {"a record that is not a number is 0", data_file({"  1, x,2345678901,ABC       ,90"}),
+         data_file(
+             {"  5, 1,1111111111,A         ,2", "  9, 2,2222222222,B         ,23", "  2, 3,3333333333,C         ,234"}),
+         {{"1111111111", 1, "A         ", "2"},
+          {"2222222222", 2, "B         ", "23"},
+          {"3333333333", 3, "C         ", "234"}}},
+        {"a record that is not a number is 0",
+         data_file({"  1, x,2345678901,ABC       ,90"}),
          {{"2345678901", 0, "ABC       ", "90"}}},
         {"full-width and out-of-range records",
-         data_file({"  1," + std::string("１２"_sj) + ",2345678901,A         ,9", "  2,-3,2345678901,B         ,9", "  3,70000,2345678901,C         ,9"}),
-         {{"2345678901", 12, "A         ", "9"}, {"2345678901", 0, "B         ", "9"}, {"2345678901", 0, "C         ", "9"}}},
+         data_file({"  1," + std::string("１２"_sj) + ",2345678901,A         ,9", "  2,-3,2345678901,B         ,9",
+                    "  3,70000,2345678901,C         ,9"}),
+         {{"2345678901", 12, "A         ", "9"},
+          {"2345678901", 0, "B         ", "9"},
+          {"2345678901", 0, "C         ", "9"}}},
         {"a header only", header, {}},
         {"an empty file", "", {}},
         {"a header without its line end", std::string(data_file_header()), {}},
-        {"missing fields", data_file({"  1", "  2, 5", "  3, 6,2345678901"}),
+        {"missing fields",
+         data_file({"  1", "  2, 5", "  3, 6,2345678901"}),
          {{"", 0, "          ", ""}, {"", 5, "          ", ""}, {"2345678901", 6, "          ", ""}}},
         {"no final line end, LF-only line ends",
          header + "  1, 2,2345678901,ABC       ,90\n  2, 3,3456789012,DEF       ,987",
@@ -171,7 +188,8 @@ TEST_F(DataFile, ReaderTable) {
         {"words longer than their fields are cut to whole characters that fit",
          data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,",
                     "  3, 4,123456789" + std::string("山"_sj) + ",Y,1234567890123456789" + std::string("山"_sj)}),
-         {{"2345678901", 2, "ABC       ", "12345678901234567890"}, {"2345678901", 0, "X         ", ""},
+         {{"2345678901", 2, "ABC       ", "12345678901234567890"},
+          {"2345678901", 0, "X         ", ""},
           {"123456789", 4, "Y         ", "1234567890123456789"}}},
         {"a lead byte before a comma does not swallow it",
          data_file({"  1, 2,2345678901,ABCDEFGHI\x82,90", "  2, 3,234567890\x82,AB,9"}),
@@ -182,9 +200,11 @@ TEST_F(DataFile, ReaderTable) {
         {"NUL bytes delimit words and stay in holders",
          header + std::string("  1,\0 2,2345678901,A\0B       ,90\r\n", 34),
          {{"2345678901", 2, std::string("A\0B       ", 10), "90"}}},
-        {"an over-long line", data_file({"  1, 2,2345678901,ABC       ,90," + std::string(200000, 'x')}),
+        {"an over-long line",
+         data_file({"  1, 2,2345678901,ABC       ,90," + std::string(200000, 'x')}),
          {{"2345678901", 2, "ABC       ", "90"}}},
-        {"a line of one CR is not empty", header + "\r\r\n  2, 3,2345678901,CD        ,9\r\n",
+        {"a line of one CR is not empty",
+         header + "\r\r\n  2, 3,2345678901,CD        ,9\r\n",
          {{"", 0, "          ", ""}, {"2345678901", 3, "CD        ", "9"}}},
     };
     for (const ReadCase& c : cases) {
@@ -220,15 +240,22 @@ TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
         {"digits too long", data_file({" 41, 2,23456789012,ABC       ,90"})},
         {"a lead byte at the holder's end", data_file({"  1, 2,2345678901,ABCDEFGHI\x82,90"})},
         {"a lead byte at the end of the digits and of the line", data_file({"  1, 2,234567890\x82,AB,9\x82"})},
-        {"an empty line in the middle", data_file({"  1, 2,2345678901,ABC       ,90", "", "  3, 4,3456789012,DEF,9876"})},
+        {"an empty line in the middle",
+         data_file({"  1, 2,2345678901,ABC       ,90", "", "  3, 4,3456789012,DEF,9876"})},
         {"missing fields", data_file({"  1", "  2, 5", "  3, 6,2345678901", "  4, 7,2345678901,"})},
-        {"a holder too long, a character across its end", data_file({"  1, 2,2345678901,ABCDEFGHIJKL,90",
-                                                                     "  2, 3,2345678901,ABCDEFGHI" + yama + "X,9"})},
+        {"a holder too long, a character across its end",
+         data_file({"  1, 2,2345678901,ABCDEFGHIJKL,90", "  2, 3,2345678901,ABCDEFGHI" + yama + "X,9"})},
         {"a solution too long", data_file({"  1, 2,2345678901,ABC,1234567890123456789" + yama + "0"})},
         {"full-width delimiters and odd records",
-         data_file({"  1" + std::string("　"_sj) + "300" + std::string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
-        {"control bytes, NUL, a CR inside", header + std::string("  1, 2,2345678901,A\0B\rC\x1b""D,90\r\n", 31)},
-        {"a line longer than anything the fields use", data_file({"  1, 2,2345678901,ABC,90," + std::string(5000, 'x')})},
+         data_file(
+             {"  1" + std::string("　"_sj) + "300" + std::string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
+        {"control bytes, NUL, a CR inside",
+         header +
+             std::string("  1, 2,2345678901,A\0B\rC\x1b"
+                         "D,90\r\n",
+                         31)},
+        {"a line longer than anything the fields use",
+         data_file({"  1, 2,2345678901,ABC,90," + std::string(5000, 'x')})},
         {"no line end at all", header + "  1, 2,2345678901,ABC       ,90"},
     };
     auto save_as_a_run = [] {
@@ -269,8 +296,9 @@ long peak_resident_kib() {
 // and the lines around them read as ever.
 TEST_F(DataFile, HugeLinesAndSparseFilesAreReadInLittleMemory) {
     const std::string header = std::string(data_file_header()) + "\r\n";
-    write_file("line.dat", header + "  1, 2,2345678901,ABC       ,90," + std::string(50 * 1024 * 1024, 'x') +
-                               "\r\n  2, 3,3456789012,DEF       ,987\r\n");
+    write_file("line.dat",
+               header + "  1, 2,2345678901,ABC       ,90," + std::string(50 * 1024 * 1024, 'x') +
+                   "\r\n  2, 3,3456789012,DEF       ,987\r\n");
     write_file("sparse.dat", header + "  1, 2,2345678901,ABC       ,90\r\n");
     ASSERT_EQ(truncate("sparse.dat", 1024L * 1024 * 1024), 0);
     long before = peak_resident_kib();
@@ -343,7 +371,7 @@ TEST_F(DataFile, SavedFileIsByteForByteTheFormat) {
     library.current_problem = 4;
     ASSERT_EQ(save_library(), SaveResult::OK);
     std::string expected = data_file({"  1, 2,2345678901,ABC       ,90", "  2, 0,1023456789,          ,",
-                                       "  3,20,3456789012," + std::string("山田　太郎"_sj) + ",23456789023456789023"});
+                                      "  3,20,3456789012," + std::string("山田　太郎"_sj) + ",23456789023456789023"});
     EXPECT_EQ(read_file("KEL.DAT"), expected);
     EXPECT_EQ(std::string("  1, 2,2345678901,ABC       ,90").size(), 31u);
     EXPECT_EQ(library.problem_count, 3);
@@ -365,14 +393,18 @@ TEST_F(DataFile, SavingOnlyTheOpenProblemLeavesTheHeader) {
 
 TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
     const std::string yamada = std::string("山田　太郎"_sj);
-    write_file("KEL.DAT", data_file({"  5, 1,1111111111,A         ,2", "  9,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
-                                     "  2, 3,3333333333," + yamada + ",234"}));
+    write_file("KEL.DAT",
+               data_file({"  5, 1,1111111111,A         ,2",
+                          "  9,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                          "  2, 3,3333333333," + yamada + ",234"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
     const ProblemLibrary first = library;
     ASSERT_EQ(save_library(), SaveResult::OK);  // the last problem has a record: all three stay
     std::string saved = read_file("KEL.DAT");
-    EXPECT_EQ(saved, data_file({"  1, 1,1111111111,A         ,2", "  2,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
-                                "  3, 3,3333333333," + yamada + ",234"}));
+    EXPECT_EQ(saved,
+              data_file({"  1, 1,1111111111,A         ,2",
+                         "  2,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                         "  3, 3,3333333333," + yamada + ",234"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
     ASSERT_EQ(library.problem_count, 3);
     EXPECT_EQ(library.records_total, first.records_total);
@@ -404,8 +436,9 @@ TEST_F(DataFile, SaveKeepsThePermissionBitsAndLinks) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
     EXPECT_EQ(fs::read_symlink("KEL.DAT"), "store/real.dat");
-    EXPECT_EQ(read_file("store/real.dat"), data_file({"  1, 9,1111111111,OLD       ,2", "  2, 2,2345678901,ABC       ,90",
-                                                      "  3, 3,3456789012,DEF       ,987"}));
+    EXPECT_EQ(read_file("store/real.dat"),
+              data_file({"  1, 9,1111111111,OLD       ,2", "  2, 2,2345678901,ABC       ,90",
+                         "  3, 3,3456789012,DEF       ,987"}));
     EXPECT_EQ(fs::status("store/real.dat").permissions(), fs::perms(0604));
     EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "store"}));
     EXPECT_EQ(entries("store"), std::set<std::string>{"real.dat"});

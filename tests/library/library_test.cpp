@@ -63,11 +63,12 @@ TEST_F(Library, ShuffleTakesTheDrawnCharacterFromTheEndOrElseTheFirst) {
     };
     const Case cases[] = {
         {"draws beyond the length always take the first", repeat(11, 20), "6482019375"},
-        {"the last draw of a pass takes the one left, whatever it is", repeat(11, 9) + std::vector{1} + repeat(11, 9) + std::vector{5},
-         "6482019375"},
+        {"the last draw of a pass takes the one left, whatever it is",
+         repeat(11, 9) + std::vector{1} + repeat(11, 9) + std::vector{5}, "6482019375"},
         {"1 takes the last character", repeat(1, 10) + repeat(11, 10), "5739102846"},
         {"10 of ten takes the first, 1 the last of those left", std::vector{10, 1} + repeat(11, 18), "6548201937"},
-        {"the second pass works on the first pass's result", repeat(11, 10) + std::vector{6} + repeat(11, 9), "0648219375"},
+        {"the second pass works on the first pass's result", repeat(11, 10) + std::vector{6} + repeat(11, 9),
+         "0648219375"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,10 +8,10 @@
 #include "library/library.h"
 #include "puzzle/board_view.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/timing.h"
 #include "tests/support/screen_capture.h"
-#include "terminal/settings.h"
 
 using namespace kel;
 
@@ -25,8 +25,8 @@ struct Switches {
 };
 
 std::ostream& operator<<(std::ostream& out, const Switches& s) {
-    return out << "{colour " << s.colour_backgrounds << ", units " << s.units_per_second << ", block "
-               << s.block_redraw << "}";
+    return out << "{colour " << s.colour_backgrounds << ", units " << s.units_per_second << ", block " << s.block_redraw
+               << "}";
 }
 
 }  // namespace
@@ -65,7 +65,8 @@ TEST(Options, CommandLineTable) {
         settings.settle_wait = false;
         library.problem_count = 5;
         parse_command_line(c.tail);
-        EXPECT_EQ((Switches{settings.colour_backgrounds, settings.units_per_second, settings.block_redraw}), c.expected);
+        EXPECT_EQ((Switches{settings.colour_backgrounds, settings.units_per_second, settings.block_redraw}),
+                  c.expected);
         EXPECT_EQ(settings.settle_wait, settings.colour_backgrounds) << "\"/F\" also ends the settle wait";
         EXPECT_EQ(library.problem_count, 0);
     }

@@ -138,8 +138,8 @@ TEST_P(EntryScreen, EscOrAnEmptyFieldEndsWithoutAnErrorLine) {
         capture.clear();
         script_console_input(keys);
         enter_problem();
-        EXPECT_TRUE(model_reads(before_status_line(), 24, 5, utf8_from_cp932(TEXT_ENTRY_PROMPT.substr(0, 29)),
-                                BRIGHT_GREEN));
+        EXPECT_TRUE(
+            model_reads(before_status_line(), 24, 5, utf8_from_cp932(TEXT_ENTRY_PROMPT.substr(0, 29)), BRIGHT_GREEN));
         EXPECT_EQ(capture.cp932.find(TEXT_ERROR_BAD_SEQUENCE.substr(0, 10)), std::string::npos);
         expect_status_line(after());
     }

@@ -7,10 +7,10 @@
 #include "library/records_table.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/screen_capture.h"
-#include "terminal/settings.h"
 
 using namespace kel;
 
@@ -100,7 +100,7 @@ TEST_F(RecordsTable, NumberAndMovesCellsTakeTheirFixedWidths) {
     // Records beyond 99 come only from a hand-edited file: half-width,
     // right-justified, or "****" when four columns cannot hold them.
     const Case cases[] = {
-        {7, 7, "  ７  ", " ７ "},   {42, 42, " ４２ ", "４２"},   {123, 123, "１２３", " 123"},
+        {7, 7, "  ７  ", " ７ "},  {42, 42, " ４２ ", "４２"},   {123, 123, "１２３", " 123"},
         {1, 20, "  １  ", "２０"}, {99, 9999, " ９９ ", "9999"}, {100, 10000, "１００", "****"},
     };
     for (const Case& c : cases) {
@@ -130,7 +130,9 @@ TEST_F(RecordsTable, TextsFromTheFileAreMadeSafeAndKeepTheFrame) {
 // file holds is made safe before: "\x9b2J" would clear its screen.
 TEST_F(RecordsTable, AShiftJisTerminalGetsNoEightBitControlFromTheFile) {
     set_output_form(OutputForm::SHIFT_JIS);
-    add_problem("2345678901", 3, "\x9b" "2J\x80\x82,A");
+    add_problem("2345678901", 3,
+                "\x9b"
+                "2J\x80\x82,A");
     menu_cursor_problem = 1;
     draw_list_page();
     EXPECT_NE(cap.written.find("?2J??,A"), std::string::npos);
@@ -148,7 +150,7 @@ TEST_F(RecordsTable, StatisticsShowTheRoundedAverageTotalAndCount) {
         {{4, 3, 2, 1, 0}, " 2.500 ", "   10/4"},
         {{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 11, 0}, "10.083 ", "  121/12"},
         {{1, 0, 1, 0}, " 0.667 ", "    2/3"},  // a problem in the middle without a record counts
-        {{5, 5}, " 5.000 ", "   10/2"},       // a solved last problem counts
+        {{5, 5}, " 5.000 ", "   10/2"},        // a solved last problem counts
     };
     for (const Case& c : cases) {
         reset_library();
@@ -182,11 +184,9 @@ TEST_F(RecordsTable, StatisticsOfHugeRecordsKeepWithinTheirColumns) {
         const char* totals;
     };
     const Case cases[] = {
-        {99899, 999, "99.999 ", "99899/999"},          // the largest the usual form holds
-        {99900, 999, "   100 ", "99900/999"},
-        {100000, 999, "   100 ", " 100k/999"},
-        {65535, 1, " 65535 ", "65535/1"},
-        {9999999, 999, " 10010 ", "9999k/999"},
+        {99899, 999, "99.999 ", "99899/999"},  // the largest the usual form holds
+        {99900, 999, "   100 ", "99900/999"},       {100000, 999, "   100 ", " 100k/999"},
+        {65535, 1, " 65535 ", "65535/1"},           {9999999, 999, " 10010 ", "9999k/999"},
         {65535 * 999, 999, " 65535 ", "  65M/999"},
     };
     for (const Case& c : cases) {

@@ -56,7 +56,7 @@ struct MoveCase {
     int record;
     std::string_view solution;
     std::string moves;
-    const char* row;        // expected row, nullptr: not checked
+    const char* row;  // expected row, nullptr: not checked
     int count;
     std::string history;
     int last_position;
@@ -64,7 +64,7 @@ struct MoveCase {
     int trace_read_position;
     bool over_limit;
     bool within_record;
-    int banner;             // title banner state drawn by the last move, 0 = none
+    int banner;  // title banner state drawn by the last move, 0 = none
 };
 
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name << " after \"" << c.moves << '"'; }
@@ -80,7 +80,8 @@ const MoveCase MOVE_CASES[] = {
      0, true, true, 0},
     {"eleventh_move", "6482019375", 0, "", repeat("23", 5) + "2", nullptr, 11, repeat("23", 5) + "2", 2, 11, 0, false,
      true, 3},
-    {"back_to_ten", "6482019375", 0, "", repeat("23", 5) + "2 ", nullptr, 10, repeat("23", 5), 3, 10, 0, false, true, 2},
+    {"back_to_ten", "6482019375", 0, "", repeat("23", 5) + "2 ", nullptr, 10, repeat("23", 5), 3, 10, 0, false, true,
+     2},
     {"twenty_first_move", "6482019375", 0, "", repeat("23", 10) + "2", nullptr, 21, repeat("23", 10) + "2", 2, 21, 0,
      true, true, 5},
     {"back_to_twenty", "6482019375", 0, "", repeat("23", 10) + "2 ", nullptr, 20, repeat("23", 10), 3, 20, 0, false,
@@ -191,14 +192,14 @@ TEST_F(PlayStateTest, MoveDrawsInOrder) {
     run_moves("5");  // the eleventh move turns the banner bright blue
     const std::string& out = capture.cp932;
     const std::string pieces[] = {
-        "\x1b[10;31H\x1b[1;33m",       // label 7 plain
-        "\x1b[9;15H",                   // marker above 3 erased
-        "\x1b[1;41m",                   // the old prefix in red
-        "\x1b[11;6H\x1b[1;3",          // redrawn in normal colours
-        "\x1b[10;23H\x1b[1;43m",       // label 5 highlighted
-        "\x1b[9;23H\x1b[1;33m",        // marker above 5
-        "\x1b[2;6H\x1b[1;34m",         // banner state 3
-        "\x1b[24;5H",                   // counter line
+        "\x1b[10;31H\x1b[1;33m",  // label 7 plain
+        "\x1b[9;15H",             // marker above 3 erased
+        "\x1b[1;41m",             // the old prefix in red
+        "\x1b[11;6H\x1b[1;3",     // redrawn in normal colours
+        "\x1b[10;23H\x1b[1;43m",  // label 5 highlighted
+        "\x1b[9;23H\x1b[1;33m",   // marker above 5
+        "\x1b[2;6H\x1b[1;34m",    // banner state 3
+        "\x1b[24;5H",             // counter line
     };
     std::size_t at = 0;
     for (const std::string& piece : pieces) {

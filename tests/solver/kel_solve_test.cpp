@@ -30,9 +30,7 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-void write_file(const std::string& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const std::string& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A directory of its own for each test, removed afterwards.
 class KelSolveTest : public testing::Test {
@@ -66,7 +64,8 @@ protected:
         }
         ProgramRun result;
         int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+            result.exit_code = WEXITSTATUS(status);
         result.out = read_file(out_path);
         result.err = read_file(err_path);
         return result;
@@ -151,7 +150,9 @@ TEST_F(KelSolveTest, BadInputGivesOneLineOnStandardErrorAndExitCode2) {
         {{"1234567800"}, "the digit 0 appears twice"},
         {{"12345678x0"}, "'x' is not a digit"},
         {{"1234567890", "1234 56789"}, "\"1234 56789\": ' ' is not a digit"},  // nothing printed for the good one
-        {{"12345678\x1b" "0"}, "\"12345678\\x1B0\": '\\x1B' is not a digit"},
+        {{"12345678\x1b"
+          "0"},
+         "\"12345678\\x1B0\": '\\x1B' is not a digit"},
         {{"--foo"}, "unknown option --foo"},
         {{"1234567890", "-5"}, "unknown option -5"},
         {{"1234567890", "--census"}, "--census cannot be combined with arrangements"},
@@ -183,9 +184,9 @@ bool reader_built() { return !data_file_header().empty(); }
 
 std::string data_file() {
     return std::string(data_file_header()) + "\r\n" +
-           "  1, 2,2345678901,ABC       ,90\r\n"
-           "  2,12,6482019375,PLAYER TWO,0987654321098\r\n"
-           "  3, 0,3214567890,          ,\r\n";
+        "  1, 2,2345678901,ABC       ,90\r\n"
+        "  2,12,6482019375,PLAYER TWO,0987654321098\r\n"
+        "  3, 0,3214567890,          ,\r\n";
 }
 
 constexpr const char* REPORT =
@@ -202,8 +203,11 @@ TEST_F(KelSolveTest, LibraryIsReadWhereverTheFileIs) {
     write_file(dir + "/folder/KEL.DAT", data_file());
     write_file(dir + "/saved.dat", data_file());
     const std::vector<std::string> ways[] = {
-        {"--library"}, {"--library", "KEL.DAT"}, {"--library", "folder/KEL.DAT"},
-        {"--library", dir + "/folder/KEL.DAT"}, {"--library", "saved.dat"},
+        {"--library"},
+        {"--library", "KEL.DAT"},
+        {"--library", "folder/KEL.DAT"},
+        {"--library", dir + "/folder/KEL.DAT"},
+        {"--library", "saved.dat"},
     };
     for (const std::vector<std::string>& args : ways) {
         SCOPED_TRACE(args.back());

@@ -70,8 +70,12 @@ TEST(Search, KnownArrangementsGetTheirFewestMovesAndAWorkingMoveText) {
 TEST(Search, RowsThatAreNoArrangementAreRefusedBeforeSearching) {
     // A repeated value, a missing one, a cell of 0 or above 10, bits past
     // cell 10: each would otherwise be searched to the depth limit.
-    const PackedRow rows[] = {0x1987654321ULL, 0x0987654321ULL, 0xB987654321ULL, 0xF987654321ULL,
-                              SOLVED_PACKED_ROW | (PackedRow{1} << 40), 0};
+    const PackedRow rows[] = {0x1987654321ULL,
+                              0x0987654321ULL,
+                              0xB987654321ULL,
+                              0xF987654321ULL,
+                              SOLVED_PACKED_ROW | (PackedRow{1} << 40),
+                              0};
     for (const PackedRow row : rows) EXPECT_EQ(solve_arrangement(row).moves, -1) << std::hex << row;
 }
 
@@ -91,8 +95,7 @@ TEST(Search, FastMoveIsThePuzzleCoresMove) {
 TEST(Search, RankIsABijectionWithTheSolvedRowFirst) {
     EXPECT_EQ(arrangement_rank(SOLVED_PACKED_ROW), 0u);
     EXPECT_EQ(arrangement_text(arrangement_unrank(ARRANGEMENT_COUNT - 1)), "0987654321");
-    for (std::uint32_t r = 0; r < ARRANGEMENT_COUNT; ++r)
-        ASSERT_EQ(arrangement_rank(arrangement_unrank(r)), r);
+    for (std::uint32_t r = 0; r < ARRANGEMENT_COUNT; ++r) ASSERT_EQ(arrangement_rank(arrangement_unrank(r)), r);
 }
 
 class CensusTest : public testing::Test {
@@ -139,7 +142,8 @@ TEST_F(CensusTest, DISABLED_SingleSearchAgreesWithTheCensusOnEveryArrangement) {
         PackedRow moved = row;
         for (const char c : solution.move_text) moved = flip_prefix(moved, position_of(c));
         if (solution.moves != census->distance[r] || moved != SOLVED_PACKED_ROW) {
-            if (++wrong <= 10) ADD_FAILURE() << arrangement_text(row) << ": " << solution.moves << " " << solution.move_text;
+            if (++wrong <= 10)
+                ADD_FAILURE() << arrangement_text(row) << ": " << solution.moves << " " << solution.move_text;
         }
     }
     EXPECT_EQ(wrong, 0u);

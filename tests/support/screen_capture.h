@@ -44,5 +44,4 @@ private:
     static inline ScreenCapture* innermost = nullptr;
 };
 
-
 }  // namespace kel

@@ -82,15 +82,30 @@ void append_utf8(std::string& out, char32_t cp) {
 std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& cp) {
     auto b = static_cast<unsigned char>(text[i]);
     std::size_t len;
-    if (b < 0x80) { cp = b; return 1; }
-    if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; len = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; len = 4; }
-    else { cp = REPLACEMENT; return 1; }
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F;
+        len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F;
+        len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        cp = b & 0x07;
+        len = 4;
+    } else {
+        cp = REPLACEMENT;
+        return 1;
+    }
     for (std::size_t k = 1; k < len; ++k) {
         if (i + k >= text.size()) return 0;
         auto t = static_cast<unsigned char>(text[i + k]);
-        if ((t & 0xC0) != 0x80) { cp = REPLACEMENT; return k; }
+        if ((t & 0xC0) != 0x80) {
+            cp = REPLACEMENT;
+            return k;
+        }
         cp = (cp << 6) | (t & 0x3F);
     }
     return len;
@@ -114,9 +129,7 @@ char32_t decode_cp932(std::string_view bytes) {
     return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24);
 }
 
-bool in_grid(int row, int column) {
-    return row >= 1 && row <= MODEL_ROWS && column >= 1 && column <= MODEL_COLUMNS;
-}
+bool in_grid(int row, int column) { return row >= 1 && row <= MODEL_ROWS && column >= 1 && column <= MODEL_COLUMNS; }
 
 Cell& cell_at(TerminalModel& m, int row, int column) { return m.cells[row - 1][column - 1]; }
 const Cell& cell_at(const TerminalModel& m, int row, int column) { return m.cells[row - 1][column - 1]; }
@@ -218,8 +231,8 @@ std::size_t escape_sequence(TerminalModel& m, std::string_view text, std::size_t
     if (k >= text.size()) return 0;
     char final = text[k];
     if (final < 0x40 || final > 0x7E) return k - i;  // broken sequence: dropped, the byte is read anew
-    control_sequence(m, text.substr(i + 2, params_end - i - 2),
-                     text.substr(params_end, intermediates_end - params_end), final);
+    control_sequence(m, text.substr(i + 2, params_end - i - 2), text.substr(params_end, intermediates_end - params_end),
+                     final);
     return k + 1 - i;
 }
 
@@ -281,8 +294,10 @@ void model_feed(TerminalModel& model, std::string_view bytes) {
         else if (b == 0x08) model.column = std::max(1, std::min(model.column, MODEL_COLUMNS + 1) - 1);
         else if (b == 0x0D) model.column = 1;
         else if (b == 0x0A) line_feed(model);
-        else if (b < 0x20 || b == 0x7F) {}  // other controls: ignored
-        else len = character(model, text, i);
+        else if (b < 0x20 || b == 0x7F) {
+        }  // other controls: ignored
+        else
+            len = character(model, text, i);
         if (len == 0) {
             model.pending = text.substr(i);
             return;
@@ -324,7 +339,10 @@ namespace {
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp;
         std::size_t len = decode_utf8(text, i, cp);
-        if (len == 0) { cp = REPLACEMENT; len = text.size() - i; }
+        if (len == 0) {
+            cp = REPLACEMENT;
+            len = text.size() - i;
+        }
         i += len;
         expected.push_back({c, cp, false});
         if (program_width(cp) == 2) {
@@ -338,10 +356,10 @@ namespace {
         std::string whole_row = model_text(model, row, 1, MODEL_COLUMNS);
         whole_row.erase(whole_row.find_last_not_of(' ') + 1);
         return ::testing::AssertionFailure()
-               << "expected \"" << text << "\" at row " << row << ", column " << column << " ("
-               << columns << " columns" << (attr ? " in " + attr_text(*attr) : std::string()) << ")\n"
-               << "   reads \"" << model_text(model, row, column, columns) << "\"\n"
-               << why << "\nrow " << row << ": " << whole_row;
+            << "expected \"" << text << "\" at row " << row << ", column " << column << " (" << columns << " columns"
+            << (attr ? " in " + attr_text(*attr) : std::string()) << ")\n"
+            << "   reads \"" << model_text(model, row, column, columns) << "\"\n"
+            << why << "\nrow " << row << ": " << whole_row;
     };
     for (const Expected& e : expected) {
         if (!in_grid(row, e.column)) return failure("column " + std::to_string(e.column) + " is off the screen");
@@ -357,8 +375,8 @@ namespace {
                 want += ' ';
                 want += attr_text(*attr);
             }
-            return failure("first difference at column " + std::to_string(e.column) + ": cell is " +
-                           cell_text(cell) + ", expected " + want);
+            return failure("first difference at column " + std::to_string(e.column) + ": cell is " + cell_text(cell) +
+                           ", expected " + want);
         }
     }
     return ::testing::AssertionSuccess();
@@ -399,9 +417,10 @@ std::string model_dump(const TerminalModel& model) {
             const Cell& a = cell_at(want, r, c);
             const Cell& b = cell_at(got, r, c);
             if (a.ch != b.ch || a.continuation != b.continuation || a.attr != b.attr)
-                return ::testing::AssertionFailure()
-                       << "first difference at row " << r << ", column " << c << ": " << cell_text(b) << ", wanted "
-                       << cell_text(a) << "\nwanted:\n" << model_dump(want) << "got:\n" << model_dump(got);
+                return ::testing::AssertionFailure() << "first difference at row " << r << ", column " << c << ": "
+                                                     << cell_text(b) << ", wanted " << cell_text(a) << "\nwanted:\n"
+                                                     << model_dump(want) << "got:\n"
+                                                     << model_dump(got);
         }
     if (want.row != got.row || want.column != got.column)
         return ::testing::AssertionFailure() << "the cursor at (" << got.row << "," << got.column << "), wanted ("

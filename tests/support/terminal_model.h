@@ -65,7 +65,7 @@ constexpr int MODEL_COLUMNS = 80;
 
 struct TerminalModel {
     Cell cells[MODEL_ROWS][MODEL_COLUMNS];
-    int row = 1;        // cursor, 1-based
+    int row = 1;  // cursor, 1-based
     int column = 1;
     Attr current;
     AmbiguousWidth ambiguous = AmbiguousWidth::NARROW;
@@ -86,11 +86,10 @@ std::string model_text(const TerminalModel& model, int row, int column, int colu
 // Does the screen read `text` from (row, column), every column of it in
 // `attr`? Columns are counted as the program counts them: two for every
 // character that is two bytes in Shift-JIS.
-::testing::AssertionResult model_reads(const TerminalModel& model, int row, int column,
-                                       std::string_view text, Attr attr);
+::testing::AssertionResult model_reads(const TerminalModel& model, int row, int column, std::string_view text,
+                                       Attr attr);
 // The same, without looking at attributes.
-::testing::AssertionResult model_reads(const TerminalModel& model, int row, int column,
-                                       std::string_view text);
+::testing::AssertionResult model_reads(const TerminalModel& model, int row, int column, std::string_view text);
 
 Attr model_attr(const TerminalModel& model, int row, int column);
 // Do two screens hold the same cells (characters, attributes, halves) on

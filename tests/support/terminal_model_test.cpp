@@ -145,7 +145,9 @@ TEST(TerminalModel, ShiftJisInput) {
     m.input = ModelInput::SHIFT_JIS;
     model_feed(m, "\x1b[2;1H\x81");  // split inside the double-byte character
     EXPECT_EQ(m.pending, "\x81");
-    model_feed(m, "\x9a" "A\xb1\x82\x4f\x81\x60");
+    model_feed(m,
+               "\x9a"
+               "A\xb1\x82\x4f\x81\x60");
     EXPECT_TRUE(model_reads(m, 2, 1, "★Aｱ０〜"));
     EXPECT_TRUE(m.cells[1][1].continuation);  // every double-byte character takes two cells
     EXPECT_EQ(m.cells[1][3].ch, U'ｱ');

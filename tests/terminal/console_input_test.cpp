@@ -63,13 +63,13 @@ TEST(ConsoleInputDeathTest, EscWaitsForTheRestOfASequence) {
 }
 
 TEST(ConsoleInputDeathTest, StopsReachTheHandlerWithTheirReason) {
-    struct Case { int signal; StopReason reason; };
+    struct Case {
+        int signal;
+        StopReason reason;
+    };
     const Case cases[] = {
-        {SIGTERM, StopReason::TERMINATE},
-        {SIGQUIT, StopReason::QUIT},
-        {SIGHUP, StopReason::HANGUP},
-        {SIGINT, StopReason::INTERRUPT},
-        {0, StopReason::INPUT_ENDED},
+        {SIGTERM, StopReason::TERMINATE}, {SIGQUIT, StopReason::QUIT},  {SIGHUP, StopReason::HANGUP},
+        {SIGINT, StopReason::INTERRUPT},  {0, StopReason::INPUT_ENDED},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(

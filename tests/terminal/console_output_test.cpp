@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -36,7 +36,13 @@ TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
         {"attributes pass unchanged", "\x1b[1;33mA\x1b[0m", 7, "\x1b[1;33mA\x1b[0m", 8},
         {"CR, LF, BEL", "ab\r\n\a", 10, "ab\r\n\a", 1},
         {"backspace", "ab\b\b\b", 2, "ab\b\b\b", 1},
-        {"two-byte escape shows nothing", "\x1b" "7a", 3, "\x1b" "7a", 4},
+        {"two-byte escape shows nothing",
+         "\x1b"
+         "7a",
+         3,
+         "\x1b"
+         "7a",
+         4},
         {"clear keeps the column", "\x1b[2J", 9, "\x1b[2J", 9},
         {"ambiguous after a locate", "\x1b[5;10H■x"_sj, 1, "\x1b[5;10H  \x1b[10G■\x1b[12Gx", 13},
         {"ambiguous after CR", "ab\r★"_sj, 30, "ab\r  \x1b[1G★\x1b[3G", 3},
@@ -104,7 +110,8 @@ TEST(ConsoleOutput, WriteDeliversEveryByteThroughShortWrites) {
     ASSERT_EQ(pipe(fds), 0);
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     std::string text;
-    for (int i = 0; text.size() < 300000; ++i) text += "\x1b[" + std::to_string(i % 24 + 1) + ";1H" + std::to_string(i) + ",";
+    for (int i = 0; text.size() < 300000; ++i)
+        text += "\x1b[" + std::to_string(i % 24 + 1) + ";1H" + std::to_string(i) + ",";
     std::string received;
     std::thread reader([&] {
         char buffer[4096];

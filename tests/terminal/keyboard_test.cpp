@@ -9,9 +9,9 @@
 #include "terminal/console_input.h"
 #include "terminal/fatal.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/texts.h"
 #include "tests/support/screen_capture.h"
-#include "terminal/settings.h"
 
 using namespace kel;
 
@@ -33,24 +33,24 @@ const NormaliseCase NORMALISE_CASES[] = {
     {"\x1bW", '5', 0},
     {"\x1b;", '1', 0},
     {"\x1b?", '5', 0},
-    {"\x1bxy", KEY_ESC, 'y'},        // the x is used up
-    {"\x1b\x1b[A", KEY_ESC, 0},      // an extended key after Esc is used up too
+    {"\x1bxy", KEY_ESC, 'y'},    // the x is used up
+    {"\x1b\x1b[A", KEY_ESC, 0},  // an extended key after Esc is used up too
     {"\x1b[A", KEY_UP, 0},
     {"\x1b[B", KEY_DOWN, 0},
     {"\x1b[D", KEY_LEFT, 0},
     {"\x1b[C", KEY_RIGHT, 0},
-    {"\x1bOR", '3', 0},               // F3
-    {"\x1b[15~", '5', 0},             // F5
-    {"\x1b[H", '0', 0},               // Home: any other extended key
+    {"\x1bOR", '3', 0},    // F3
+    {"\x1b[15~", '5', 0},  // F5
+    {"\x1b[H", '0', 0},    // Home: any other extended key
     {"\x1b[6~", '0', 0},
-    {"\x1b[17~", '0', 0},             // F6 to F12, Shift-Tab: special keys too
+    {"\x1b[17~", '0', 0},  // F6 to F12, Shift-Tab: special keys too
     {"\x1b[24~", '0', 0},
     {"\x1b[Z", '0', 0},
-    {"\x1bOu", '5', 0},               // the keypad in application mode
+    {"\x1bOu", '5', 0},  // the keypad in application mode
     {"\x1bOM", KEY_ENTER, 0},
-    {"\x1b[27u", KEY_ESC, 0},         // extended keyboard modes
+    {"\x1b[27u", KEY_ESC, 0},  // extended keyboard modes
     {"\x1b[27;1;13~", KEY_ENTER, 0},
-    {"あ", '0', 0},                   // a full-width character
+    {"あ", '0', 0},  // a full-width character
     {"\x7f", KEY_BS, 0},
     {"\x0b", KEY_CTRL_K, 0},
     {"\x03", 3, 0},
@@ -106,9 +106,9 @@ TEST_F(KeyboardTest, DrainKeysEmptiesEverySource) {
 struct LineCase {
     const char* name;
     int width;
-    std::string_view queued;   // typed ahead with queue_keys (CP932)
+    std::string_view queued;  // typed ahead with queue_keys (CP932)
     std::string terminal_bytes;
-    std::string_view result;   // CP932
+    std::string_view result;  // CP932
 };
 
 const LineCase LINE_CASES[] = {
@@ -125,22 +125,34 @@ const LineCase LINE_CASES[] = {
     {"Backspace over a full-width character", 10, "aあ"_sj, "\x7f\r", "a"_sj},
     {"Backspace at the start", 10, "ab"_sj, "\x01\x7f\r", "ab"_sj},
     {"left over full-width, then insert", 10, "あい"_sj, "\x1b[Dx\r", "あxい"_sj},
-    {"Ctrl-S and left moves", 10, "abc"_sj, "\x13\x1d" "X\r", "aXbc"_sj},
+    {"Ctrl-S and left moves", 10, "abc"_sj,
+     "\x13\x1d"
+     "X\r",
+     "aXbc"_sj},
     {"Esc < and Esc > move", 10, "abc"_sj, "\x1b<\x1b<\x1b>X\r", "abXc"_sj},
     {"right moves, Ctrl-D and 28", 10, "abcd"_sj, "\x01\x04\x1c\x1b[CX\r", "abcXd"_sj},
     {"Ctrl-A and Ctrl-F", 10, "abc"_sj, "\x01X\x06Y\r", "XabcY"_sj},
-    {"Ctrl-G, Delete, Esc D, Esc V delete under", 10, "abcdef"_sj, "\x01\x07\x1b[3~\x1b" "D\x1bV\r", "ef"_sj},
+    {"Ctrl-G, Delete, Esc D, Esc V delete under", 10, "abcdef"_sj,
+     "\x01\x07\x1b[3~\x1b"
+     "D\x1bV\r",
+     "ef"_sj},
     {"Ctrl-K deletes to the end", 10, "abcd"_sj, "\x1b[D\x1b[D\x0b\r", "ab"_sj},
     {"Ctrl-U deletes to the start", 10, "abcd"_sj, "\x1b[D\x1b[D\x15\r", "cd"_sj},
-    {"Ctrl-Z deletes all", 10, "abcd"_sj, "\x1a" "x\r", "x"_sj},
+    {"Ctrl-Z deletes all", 10, "abcd"_sj,
+     "\x1a"
+     "x\r",
+     "x"_sj},
     {"Esc erases a text with a right part", 10, "abcd"_sj, "\x1b[D\x1b[D\x1b", ""_sj},
     {"overwrite with Ctrl-O", 10, "abcd"_sj, "\x01\x0fXY\r", "XYcd"_sj},
     {"overwrite with Insert and Esc P, back to insert", 10, "abcd"_sj, "\x01\x1b[2~X\x1bPY\r", "XYbcd"_sj},
     {"overwrite full-width with half-width", 10, "あい"_sj, "\x01\x0fx\r", "xい"_sj},
-    {"overwrite at the end appends", 10, "ab"_sj, "\x0f" "cd\r", "abcd"_sj},
+    {"overwrite at the end appends", 10, "ab"_sj,
+     "\x0f"
+     "cd\r",
+     "abcd"_sj},
     {"Enter with the cursor inside", 10, "abcd"_sj, "\x01\r", "abcd"_sj},
-    {"keys that do nothing", 10, "ab",
-     "\x05\x18\x0a\x1e\x1f\x0c\x03\x1b[A\x1b[B\x1b[H\x1b[15~\x1b^\x1b_\x1bx\r", "ab"_sj},
+    {"keys that do nothing", 10, "ab", "\x05\x18\x0a\x1e\x1f\x0c\x03\x1b[A\x1b[B\x1b[H\x1b[15~\x1b^\x1b_\x1bx\r",
+     "ab"_sj},
     {"width 1", 1, ""_sj, "あab\r", "a"_sj},
 };
 
@@ -158,8 +170,8 @@ struct FieldCase {
     int width;
     std::string_view queued;  // CP932
     const char* terminal_bytes;
-    const char* field;        // all `width` columns of the field
-    int cursor;               // columns into the field at the end
+    const char* field;  // all `width` columns of the field
+    int cursor;         // columns into the field at the end
 };
 
 const FieldCase FIELD_CASES[] = {
@@ -219,9 +231,7 @@ TEST_F(KeyboardTest, ReadLineEndsWithANewLineUnlessSuppressed) {
     EXPECT_EQ(cap.screen().row, 6);
 }
 
-[[noreturn]] void exit_on_width_message(std::string_view message) {
-    _exit(message == TEXT_LINE_WIDTH_ZERO ? 1 : 2);
-}
+[[noreturn]] void exit_on_width_message(std::string_view message) { _exit(message == TEXT_LINE_WIDTH_ZERO ? 1 : 2); }
 
 TEST_F(KeyboardTest, ReadLineOfWidthZeroIsFatal) {
     set_fatal_handler(exit_on_width_message);

@@ -150,7 +150,8 @@ TEST_P(RepaintBothWidths, ARepaintReproducesTheScreenOnATerminalWrittenOver) {
 
     TerminalModel repainted;
     repainted.ambiguous = GetParam();
-    model_feed(repainted, "\x1b[1;41mwritten over by a shell\r\n$ fg\r\n\x1b[10;70H\xe2\x96\xa0\xe2\x96\xa0\xe2\x96\xa0");
+    model_feed(repainted,
+               "\x1b[1;41mwritten over by a shell\r\n$ fg\r\n\x1b[10;70H\xe2\x96\xa0\xe2\x96\xa0\xe2\x96\xa0");
     cap.clear();
     console_repaint();
     model_feed(repainted, cap.written);
@@ -204,7 +205,9 @@ TEST(WindowNotice, FitsTheWindowAndNamesBothSizes) {
             EXPECT_TRUE(model_reads(s, static_cast<int>(i) + 1, 1, c.lines[i], PLAIN)) << model_dump(s);
         // Nothing outside the window, and the rest of it blank.
         for (int r = 1; r <= MODEL_ROWS; ++r) {
-            int from = r <= static_cast<int>(c.lines.size()) ? 1 + static_cast<int>(cp932_from_utf8(c.lines[r - 1]).size()) : 1;
+            int from = r <= static_cast<int>(c.lines.size())
+                ? 1 + static_cast<int>(cp932_from_utf8(c.lines[r - 1]).size())
+                : 1;
             if (from <= MODEL_COLUMNS) {
                 EXPECT_TRUE(model_reads(s, r, from, std::string(MODEL_COLUMNS + 1 - from, ' '))) << "row " << r;
             }

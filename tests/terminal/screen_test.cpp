@@ -5,10 +5,10 @@
 #include <string>
 
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/texts.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
-#include "terminal/settings.h"
 
 using namespace kel;
 
@@ -23,7 +23,11 @@ std::string bytes_of(const std::function<void()>& draw) {
 
 TEST(Screen, OperationsWriteTheirExactBytes) {
     reset_terminal_state();
-    struct Case { const char* name; std::function<void()> draw; std::string_view bytes; };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::string_view bytes;
+    };
     const Case cases[] = {
         {"locate 24,74", [] { locate(24, 74); }, "\x1b[24;74H"},
         {"locate 2,6", [] { locate(2, 6); }, "\x1b[2;6H"},
@@ -65,12 +69,21 @@ TEST(Screen, HighlightsFollowColourBackgrounds) {
 TEST(Screen, WithoutColoursOnlyBoldAndReverseVideoStay) {
     reset_terminal_state();
     settings.without_colours = true;
-    struct Case { const char* name; std::function<void()> draw; std::string_view bytes; };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::string_view bytes;
+    };
     const Case cases[] = {
         {"green", [] { put_green("x"); }, "x\x1b[0m"},
         {"bright yellow", [] { put_bright_yellow("x"); }, "\x1b[1mx\x1b[0m"},
         {"on red", [] { put_bright_on_red("x"); }, "\x1b[1;7mx\x1b[0m"},
-        {"on blue, /F", [] { settings.colour_backgrounds = false; put_bright_on_blue("x"); }, "\x1b[1;7mx\x1b[0m"},
+        {"on blue, /F",
+         [] {
+             settings.colour_backgrounds = false;
+             put_bright_on_blue("x");
+         },
+         "\x1b[1;7mx\x1b[0m"},
         {"on yellow", [] { put_bright_on_yellow("x"); }, "\x1b[1;7mx\x1b[0m"},
         {"magenta", [] { put_magenta("x"); }, "x\x1b[0m"},
         {"bright cyan", [] { put_bright_cyan("x"); }, "\x1b[1mx\x1b[0m"},
@@ -148,10 +161,12 @@ TEST(Screen, PrintableTextReplacesWhatStartsNoCharacterKeepingTheLength) {
         {"\x1b[2Jab\x7f\t", "?[2Jab??"},
         {std::string("テスト ｱ"_sj), std::string("テスト ｱ"_sj)},
         {std::string("a\0b", 3), "a?b"},
-        {"\x9b" "2J", "?2J"},                     // a lead byte before a digit: an 8-bit CSI
-        {"A\x82", "A?"},                          // a lead byte at the end
-        {"\x82,\x81 ", "?,? "},                  // lead bytes before bytes that cannot be trail bytes
-        {"\x80\xa0\xfd\xfe\xff", "?????"},    // bytes no character starts with
+        {"\x9b"
+         "2J",
+         "?2J"},                                   // a lead byte before a digit: an 8-bit CSI
+        {"A\x82", "A?"},                           // a lead byte at the end
+        {"\x82,\x81 ", "?,? "},                    // lead bytes before bytes that cannot be trail bytes
+        {"\x80\xa0\xfd\xfe\xff", "?????"},         // bytes no character starts with
         {"\x82\xa0\x81\x9b", "\x82\xa0\x81\x9b"},  // 0xA0 and 0x9B as trail bytes: whole characters
     };
     for (const auto& c : cases) EXPECT_EQ(printable_text(c.text), c.shown) << ::testing::PrintToString(c.text);
@@ -199,8 +214,8 @@ TEST_P(ScreenBothWidths, BannerAndHighlightStandColumnForColumn) {
     put_bright_white(mirror_banner_row(3));
     auto s = cap.screen(GetParam());
     for (int r = 1; r <= BANNER_ROWS; ++r) {
-        EXPECT_TRUE(model_reads(s, r + 1, 6, utf8_from_cp932(title_banner_row(r)), BRIGHT_GREEN))
-            << "row " << r << "\n" << model_dump(s);
+        EXPECT_TRUE(model_reads(s, r + 1, 6, utf8_from_cp932(title_banner_row(r)), BRIGHT_GREEN)) << "row " << r << "\n"
+                                                                                                  << model_dump(s);
         EXPECT_TRUE(model_reads(s, r + 1, 76, "★A", ON_RED)) << "row " << r;
     }
     EXPECT_TRUE(model_reads(s, 8, 6, utf8_from_cp932(mirror_banner_row(3)), BRIGHT_WHITE));

@@ -6,7 +6,11 @@ using namespace kel;
 
 // Each fixed text against its byte length, and its first bytes against
 // the Shift-JIS the player must see.
-struct FixedText { const char* name; std::string_view text; std::size_t length; };
+struct FixedText {
+    const char* name;
+    std::string_view text;
+    std::size_t length;
+};
 
 TEST(Texts, EveryFixedTextHasItsLength) {
     const FixedText table[] = {
@@ -66,6 +70,8 @@ TEST(Texts, FullWidthSpacesAndMarksAreShiftJis) {
     EXPECT_EQ(TEXT_FULL_WIDTH_SPACE, std::string_view("\x81\x40"));
     EXPECT_EQ(TEXT_PLAY_PROMPT_3, std::string_view("\x81\x60"));
     EXPECT_EQ(TEXT_GOODBYE.substr(0, 2), std::string_view("\x81\x40"));
-    EXPECT_EQ(TEXT_ERROR_ZERO_AT_END.substr(10, 3), std::string_view("\x81\x40" "0"));
+    EXPECT_EQ(TEXT_ERROR_ZERO_AT_END.substr(10, 3),
+              std::string_view("\x81\x40"
+                               "0"));
     EXPECT_EQ(DATA_FILE_HEADER.back(), ' ');
 }

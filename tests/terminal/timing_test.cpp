@@ -72,7 +72,7 @@ TEST_F(TimingTest, CalibrationCountsTheUnitsOfASecondAndSleepsTheRestOfIt) {
 }
 
 TEST_F(TimingTest, PausesSleepTheirUnitsFromWhereTheyBegin) {
-    start_clock(0, 1000);  // a unit of 1 us
+    start_clock(0, 1000);             // a unit of 1 us
     settings.units_per_second = 100;  // "/L100": no calibration
     // The first pause measures the unit; the measuring is part of it.
     pause_second();
