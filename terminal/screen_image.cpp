@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "terminal/sjis.h"
+#include "terminal/texts.h"
 
 namespace kel {
 
@@ -238,12 +239,15 @@ std::string image_repaint_text(const ScreenImage& image) {
 std::string window_notice_text(int rows, int columns) {
     std::string now = std::to_string(columns) + "x" + std::to_string(rows);
     std::string need = std::to_string(SCREEN_COLUMNS) + "x" + std::to_string(SCREEN_ROWS);
-    const std::string japanese_sizes = std::string("必要 "_sj) + need + std::string(" / 今 "_sj) + now;
+    std::string japanese_sizes(TEXT_WINDOW_NEED);
+    japanese_sizes += need;
+    japanese_sizes += TEXT_WINDOW_NOW;
+    japanese_sizes += now;
     const std::string english_sizes = "need " + need + ", now " + now;
     std::string_view lines[4];
     int count = 0;
     if (rows >= 4) {
-        lines[count++] = "画面が小さすぎます"_sj;
+        lines[count++] = TEXT_WINDOW_TOO_SMALL;
         lines[count++] = japanese_sizes;
         lines[count++] = "Window too small";
         lines[count++] = english_sizes;

@@ -170,4 +170,9 @@ inline constexpr std::string_view TEXT_NAME_OVERLINE_ERASE = "　　　　　　
 inline constexpr std::size_t TEXT_NAME_OVERLINE_ERASE_LENGTH = 42;
 static_assert(TEXT_NAME_OVERLINE_ERASE.size() == TEXT_NAME_OVERLINE_ERASE_LENGTH);
 
+// The notice while the window is too small
+inline constexpr std::string_view TEXT_WINDOW_TOO_SMALL = "画面が小さすぎます"_sj;
+inline constexpr std::string_view TEXT_WINDOW_NEED = "必要 "_sj;
+inline constexpr std::string_view TEXT_WINDOW_NOW = " / 今 "_sj;
+
 }  // namespace kel
