@@ -46,11 +46,66 @@ bool is_arrangement(PackedRow row) {
     return values == 0x7FE;
 }
 
+// Rows found unable to close all their gaps one move each, by a cheap
+// hash of the row; a row that another one pushes out is only searched
+// again.
+constexpr int IMPERFECT_SLOT_BITS = 10;
+
 struct Search {
     int bound = 0;
     int found_depth = 0;
     int path[DEPTH_LIMIT] = {};
+    PackedRow imperfect[1 << IMPERFECT_SLOT_BITS] = {};  // 0 is no row
 };
+
+inline PackedRow& imperfect_slot(Search& search, PackedRow row) {
+    return search.imperfect[(row * 0x9E3779B97F4A7C15ULL) >> (64 - IMPERFECT_SLOT_BITS)];
+}
+
+// The gaps after the move at k (bit k of `beside` set when it closes or
+// keeps the gap at k): pairs 1..k-1 come back in reverse order, pair k is
+// new.
+inline unsigned gaps_after(unsigned gaps, unsigned beside, int k) {
+    const unsigned k_bit = 1u << k;
+    const unsigned prefix = (gaps >> 1) & ((1u << (k - 1)) - 1);
+    return (gaps & ~((k_bit << 1) - 2)) | (static_cast<unsigned>(REVERSED9.of[prefix]) >> (10 - k) << 1) |
+        ((beside & k_bit) ? 0u : k_bit);
+}
+
+// Moves k whose cell k+1 holds first - 1 or first + 1 (value 11 stands
+// after cell 10).
+inline unsigned beside_moves(PackedRow row, int first) {
+    return ((1u << position_of(row, first - 1)) | (1u << position_of(row, first + 1)) |
+            (first == 10 ? 1u << 11 : 0u)) >>
+        1;
+}
+
+// The search with no slack left: every move must close a gap, so only the
+// (at most two) closing moves are tried. Whether a row can be finished so
+// depends on the row alone, and the same row comes up again through other
+// orders of the moves and under later bounds, so a row that cannot is
+// remembered. (The move back is left out; it closes a gap only after a
+// move that opened one, and the row is not remembered then.)
+bool close_gaps(Search& search, PackedRow row, unsigned gaps, int gap_total, int depth, int last) {
+    if (gap_total == 0) {
+        search.found_depth = depth;
+        return true;
+    }
+    PackedRow& slot = imperfect_slot(search, row);
+    if (slot == row) return false;
+    const unsigned beside = beside_moves(row, packed_cell(row, 1));
+    const unsigned closing = beside & gaps & MOVE_BITS;
+    unsigned moves = closing & ~(1u << last);
+    while (moves != 0) {
+        const int k = 31 - __builtin_clz(moves);
+        moves &= ~(1u << k);
+        search.path[depth] = k;
+        if (close_gaps(search, flip_prefix(row, k), gaps_after(gaps, beside, k), gap_total - 1, depth + 1, k))
+            return true;
+    }
+    if ((closing & (1u << last)) == 0) slot = row;
+    return false;
+}
 
 // Depth-first below `row`, whose gaps are the bits of `gaps` (`gap_total`
 // of them), reached by `depth` moves, the last at `last`. A move at k
@@ -68,12 +123,8 @@ bool descend(Search& search, PackedRow row, unsigned gaps, int gap_total, int de
         return true;
     }
     const int slack = search.bound - depth - gap_total;
-    const int first = packed_cell(row, 1);
-    // Moves k whose cell k+1 holds first - 1 or first + 1 (value 11 stands
-    // after cell 10).
-    const unsigned beside =
-        ((1u << position_of(row, first - 1)) | (1u << position_of(row, first + 1)) | (first == 10 ? 1u << 11 : 0u)) >>
-        1;
+    if (slack == 0) return close_gaps(search, row, gaps, gap_total, depth, last);
+    const unsigned beside = beside_moves(row, packed_cell(row, 1));
     const unsigned closing = beside & gaps;
     unsigned others = 0;
     if (slack >= 2) others = MOVE_BITS & ~closing;
@@ -90,12 +141,9 @@ bool descend(Search& search, PackedRow row, unsigned gaps, int gap_total, int de
             moves &= ~(1u << k);
             const unsigned k_bit = 1u << k;
             const int next_total = gap_total + ((beside & k_bit) ? 0 : 1) - ((gaps & k_bit) ? 1 : 0);
-            // Pairs 1..k-1 come back in reverse order; pair k is new.
-            const unsigned prefix = (gaps >> 1) & ((1u << (k - 1)) - 1);
-            const unsigned next_gaps = (gaps & ~((k_bit << 1) - 2)) |
-                (static_cast<unsigned>(REVERSED9.of[prefix]) >> (10 - k) << 1) | ((beside & k_bit) ? 0u : k_bit);
             search.path[depth] = k;
-            if (descend(search, flip_prefix(row, k), next_gaps, next_total, depth + 1, k)) return true;
+            if (descend(search, flip_prefix(row, k), gaps_after(gaps, beside, k), next_total, depth + 1, k))
+                return true;
         }
         moves = others;
     }
