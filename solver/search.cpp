@@ -22,12 +22,13 @@ struct Reversed9 {
 };
 constexpr Reversed9 REVERSED9;
 
-// The position 1..10 of `value` in the row; 0 for a value it does not hold
-// (0 and 11 among them). The lowest zero nibble of the difference is exact.
-inline int position_of(PackedRow row, int value) {
+// The cell of `value` in the row: 1..10, 11 for the virtual 11 after
+// cell 10, and 15 for 0, which no cell holds (past every move, and no bit
+// of a gap set). The lowest zero nibble of the difference is exact.
+inline int cell_of(PackedRow row, int value) {
     const std::uint64_t x = row ^ (NIBBLE_ONES * static_cast<std::uint64_t>(value));
     const std::uint64_t zero = (x - NIBBLE_ONES) & ~x & (NIBBLE_ONES << 3);
-    return zero == 0 ? 0 : __builtin_ctzll(zero) / 4 + 1;
+    return zero != 0 ? __builtin_ctzll(zero) / 4 + 1 : value == 11 ? 11 : 15;
 }
 
 // Bit k (1..10) set when cells k and k+1 hold a gap, cell 11 being a
@@ -72,65 +73,98 @@ inline unsigned gaps_after(unsigned gaps, unsigned beside, int k) {
         ((beside & k_bit) ? 0u : k_bit);
 }
 
-// Moves k whose cell k+1 holds first - 1 or first + 1 (value 11 stands
-// after cell 10).
-inline unsigned beside_moves(PackedRow row, int first) {
-    return ((1u << position_of(row, first - 1)) | (1u << position_of(row, first + 1)) |
-            (first == 10 ? 1u << 11 : 0u)) >>
-        1;
+// Moves k whose cell k+1 holds a value next to the first one, given the
+// cells of first - 1 and first + 1.
+inline unsigned beside_moves(int below_cell, int above_cell) { return ((1u << below_cell) | (1u << above_cell)) >> 1; }
+
+// A row with its gaps and its beside_moves. A move at k changes the
+// neighbourhood of cells k and k+1 only, where cell 1's value takes cell
+// k's place: it closes a gap when cell k+1 holds cell 1's value plus or
+// minus one (bit k of `beside`), opens one when it holds neither and there
+// was none, and keeps the count otherwise.
+struct Node {
+    PackedRow row = 0;
+    unsigned gaps = 0;
+    unsigned beside = 0;
+};
+
+// What a move at k would lead to, judged before it is made: cell k's value
+// comes first, and the cells of its neighbour values are known.
+struct Move {
+    int k = 0;
+    int below = 0, above = 0;  // the cells of the new first value - 1 and + 1
+};
+
+inline Move look_at(const Node& node, int k) {
+    const int first = packed_cell(node.row, k);
+    return {k, cell_of(node.row, first - 1), cell_of(node.row, first + 1)};
+}
+
+// True when the row after `move` has a move that closes a gap (the move
+// back never does): a neighbour value of the new first one then stands in
+// cells 1..k-1 with a gap after it, which the reversal puts before it, or
+// past cell k+1 with a gap before it.
+inline bool leads_to_closing(const Node& node, const Move& move) {
+    const unsigned before_k = node.gaps & ((1u << move.k) - 1);
+    const unsigned past_k = (node.gaps & ~((2u << move.k) - 1)) << 1;
+    const unsigned open_side = before_k | past_k;
+    return (((open_side >> move.below) | (open_side >> move.above)) & 1) != 0;
+}
+
+// A cell after a move at k: those up to k are reversed.
+inline int cell_after(int cell, int k) { return cell <= k ? k + 1 - cell : cell; }
+
+inline Node node_of(PackedRow row) {
+    const int first = packed_cell(row, 1);
+    return {row, gap_mask(row), beside_moves(cell_of(row, first - 1), cell_of(row, first + 1))};
+}
+
+inline Node after_move(const Node& node, const Move& move) {
+    return {flip_prefix(node.row, move.k), gaps_after(node.gaps, node.beside, move.k),
+            beside_moves(cell_after(move.below, move.k), cell_after(move.above, move.k))};
 }
 
 // The search with no slack left: every move must close a gap, so only the
-// (at most two) closing moves are tried. Whether a row can be finished so
-// depends on the row alone, and the same row comes up again through other
-// orders of the moves and under later bounds, so a row that cannot is
-// remembered. (The move back is left out; it closes a gap only after a
-// move that opened one, and the row is not remembered then.)
-bool close_gaps(Search& search, PackedRow row, unsigned gaps, int gap_total, int depth, int last) {
-    if (gap_total == 0) {
-        search.found_depth = depth;
-        return true;
-    }
-    PackedRow& slot = imperfect_slot(search, row);
-    if (slot == row) return false;
-    const unsigned beside = beside_moves(row, packed_cell(row, 1));
-    const unsigned closing = beside & gaps & MOVE_BITS;
+// (at most two) closing moves are tried, and one is made only when the
+// row it leads to is solved or has a closing move of its own. Whether a
+// row can be finished so depends on the row alone, and the same row comes
+// up again through other orders of the moves and under later bounds, so a
+// row that cannot is remembered. (The move back is left out; it closes a
+// gap only after a move that opened one, and the row is not remembered
+// then.)
+bool close_gaps(Search& search, const Node& node, int gap_total, int depth, int last) {
+    PackedRow& slot = imperfect_slot(search, node.row);
+    if (slot == node.row) return false;
+    const unsigned closing = node.beside & node.gaps & MOVE_BITS;
     unsigned moves = closing & ~(1u << last);
     while (moves != 0) {
         const int k = 31 - __builtin_clz(moves);
         moves &= ~(1u << k);
+        const Move move = look_at(node, k);
         search.path[depth] = k;
-        if (close_gaps(search, flip_prefix(row, k), gaps_after(gaps, beside, k), gap_total - 1, depth + 1, k))
+        if (gap_total == 1) {  // only the solved row has no gap
+            search.found_depth = depth + 1;
+            return true;
+        }
+        if (leads_to_closing(node, move) && close_gaps(search, after_move(node, move), gap_total - 1, depth + 1, k))
             return true;
     }
-    if ((closing & (1u << last)) == 0) slot = row;
+    if ((closing & (1u << last)) == 0) slot = node.row;
     return false;
 }
 
-// Depth-first below `row`, whose gaps are the bits of `gaps` (`gap_total`
-// of them), reached by `depth` moves, the last at `last`. A move at k
-// changes the neighbourhood of cells k and k+1 only, where cell 1's value
-// takes cell k's place: it closes a gap when cell k+1 holds cell 1's value
-// plus or minus one, opens one when it holds neither and there was none,
-// and keeps the count otherwise. So the moves are generated from what the
-// bound still allows: with no slack only the (at most two) closing moves,
-// with one also those that keep the count, with more every move.
+// Depth-first below `node` (`gap_total` gaps, with slack under the
+// bound), reached by `depth` moves, the last at `last`. The moves are
+// generated from what the bound still allows: with one slack the closing
+// moves and those that keep the count, with more every move.
 // True once the row is solved within the bound; the moves are then in
 // search.path.
-bool descend(Search& search, PackedRow row, unsigned gaps, int gap_total, int depth, int last) {
-    if (gap_total == 0) {  // only the solved row has no gap
-        search.found_depth = depth;
-        return true;
-    }
+bool descend(Search& search, const Node& node, int gap_total, int depth, int last) {
     const int slack = search.bound - depth - gap_total;
-    if (slack == 0) return close_gaps(search, row, gaps, gap_total, depth, last);
-    const unsigned beside = beside_moves(row, packed_cell(row, 1));
-    const unsigned closing = beside & gaps;
-    unsigned others = 0;
-    if (slack >= 2) others = MOVE_BITS & ~closing;
-    else if (slack == 1) others = (gaps | beside) & MOVE_BITS & ~closing;
+    const unsigned closing = node.beside & node.gaps;
+    unsigned others = slack >= 2 ? MOVE_BITS & ~closing : (node.gaps | node.beside) & MOVE_BITS & ~closing;
     unsigned moves = closing & MOVE_BITS;
-    const unsigned undo = last != 0 ? ~(1u << last) : ~0u;  // would only undo the last move
+    const unsigned undo = ~(1u << last);  // would only undo the last move
     moves &= undo;
     others &= undo;
     // The closing moves first, then the others; in each round the longest
@@ -140,10 +174,19 @@ bool descend(Search& search, PackedRow row, unsigned gaps, int gap_total, int de
             const int k = 31 - __builtin_clz(moves);
             moves &= ~(1u << k);
             const unsigned k_bit = 1u << k;
-            const int next_total = gap_total + ((beside & k_bit) ? 0 : 1) - ((gaps & k_bit) ? 1 : 0);
+            const int next_total = gap_total + ((node.beside & k_bit) ? 0 : 1) - ((node.gaps & k_bit) ? 1 : 0);
+            const Move move = look_at(node, k);
             search.path[depth] = k;
-            if (descend(search, flip_prefix(row, k), gaps_after(gaps, beside, k), next_total, depth + 1, k))
+            if (next_total == 0) {
+                search.found_depth = depth + 1;
                 return true;
+            }
+            if (search.bound - (depth + 1) - next_total > 0) {
+                if (descend(search, after_move(node, move), next_total, depth + 1, k)) return true;
+            } else if (leads_to_closing(node, move) &&
+                       close_gaps(search, after_move(node, move), next_total, depth + 1, k)) {
+                return true;
+            }
         }
         moves = others;
     }
@@ -159,10 +202,13 @@ Solution solve_arrangement(PackedRow start) {
         return solution;
     }
     Search search;
-    const unsigned gaps = gap_mask(start);
     const int gap_total = gap_count(start);
+    if (gap_total == 0) return solution;
+    const Node root = node_of(start);
     for (search.bound = gap_total; search.bound <= DEPTH_LIMIT; ++search.bound) {
-        if (!descend(search, start, gaps, gap_total, 0, 0)) continue;
+        const bool found = search.bound == gap_total ? close_gaps(search, root, gap_total, 0, 0)
+                                                     : descend(search, root, gap_total, 0, 0);
+        if (!found) continue;
         solution.moves = search.found_depth;
         for (int i = 0; i < search.found_depth; ++i) solution.move_text += position_char(search.path[i]);
         return solution;
