@@ -1,5 +1,7 @@
 #include "solver/search.h"
 
+#include <cstring>
+
 namespace kel {
 
 namespace {
@@ -49,14 +51,17 @@ bool is_arrangement(PackedRow row) {
 
 // Rows found unable to close all their gaps one move each, by a cheap
 // hash of the row; a row that another one pushes out is only searched
-// again.
+// again. Most rows are solved within one move of their gap count, before
+// the table is worth clearing, so it is used from the bound after that.
 constexpr int IMPERFECT_SLOT_BITS = 10;
+constexpr int REMEMBER_FROM_SLACK = 2;
 
 struct Search {
     int bound = 0;
     int found_depth = 0;
     int path[DEPTH_LIMIT] = {};
-    PackedRow imperfect[1 << IMPERFECT_SLOT_BITS] = {};  // 0 is no row
+    bool remember = false;
+    PackedRow imperfect[1 << IMPERFECT_SLOT_BITS];  // 0 is no row; cleared when `remember` is set
 };
 
 inline PackedRow& imperfect_slot(Search& search, PackedRow row) {
@@ -133,8 +138,8 @@ inline Node after_move(const Node& node, const Move& move) {
 // gap only after a move that opened one, and the row is not remembered
 // then.)
 bool close_gaps(Search& search, const Node& node, int gap_total, int depth, int last) {
-    PackedRow& slot = imperfect_slot(search, node.row);
-    if (slot == node.row) return false;
+    PackedRow* slot = search.remember ? &imperfect_slot(search, node.row) : nullptr;
+    if (slot != nullptr && *slot == node.row) return false;
     const unsigned closing = node.beside & node.gaps & MOVE_BITS;
     unsigned moves = closing & ~(1u << last);
     while (moves != 0) {
@@ -149,7 +154,7 @@ bool close_gaps(Search& search, const Node& node, int gap_total, int depth, int 
         if (leads_to_closing(node, move) && close_gaps(search, after_move(node, move), gap_total - 1, depth + 1, k))
             return true;
     }
-    if ((closing & (1u << last)) == 0) slot = node.row;
+    if (slot != nullptr && (closing & (1u << last)) == 0) *slot = node.row;
     return false;
 }
 
@@ -206,6 +211,10 @@ Solution solve_arrangement(PackedRow start) {
     if (gap_total == 0) return solution;
     const Node root = node_of(start);
     for (search.bound = gap_total; search.bound <= DEPTH_LIMIT; ++search.bound) {
+        if (search.bound == gap_total + REMEMBER_FROM_SLACK) {
+            std::memset(search.imperfect, 0, sizeof search.imperfect);
+            search.remember = true;
+        }
         const bool found = search.bound == gap_total ? close_gaps(search, root, gap_total, 0, 0)
                                                      : descend(search, root, gap_total, 0, 0);
         if (!found) continue;
