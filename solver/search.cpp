@@ -166,15 +166,14 @@ bool close_gaps(Search& search, const Node& node, int gap_total, int depth, int 
 // search.path.
 bool descend(Search& search, const Node& node, int gap_total, int depth, int last) {
     const int slack = search.bound - depth - gap_total;
-    const unsigned closing = node.beside & node.gaps;
-    unsigned others = slack >= 2 ? MOVE_BITS & ~closing : (node.gaps | node.beside) & MOVE_BITS & ~closing;
-    unsigned moves = closing & MOVE_BITS;
     const unsigned undo = ~(1u << last);  // would only undo the last move
-    moves &= undo;
-    others &= undo;
-    // The closing moves first, then the others; in each round the longest
-    // reversal first, which finds a solution soonest in the last bound.
-    for (int round = 0; round < 2; ++round) {
+    // The closing moves first, then those that keep the count, then (with
+    // the slack for them) those that open a gap; in each round the longest
+    // reversal first. That finds a solution soonest in the last bound.
+    const unsigned rounds[3] = {node.beside & node.gaps & MOVE_BITS & undo,
+                                (node.gaps ^ node.beside) & MOVE_BITS & undo,
+                                slack >= 2 ? ~(node.gaps | node.beside) & MOVE_BITS & undo : 0};
+    for (unsigned moves : rounds) {
         while (moves != 0) {
             const int k = 31 - __builtin_clz(moves);
             moves &= ~(1u << k);
@@ -193,7 +192,6 @@ bool descend(Search& search, const Node& node, int gap_total, int depth, int las
                 return true;
             }
         }
-        moves = others;
     }
     return false;
 }
