@@ -137,7 +137,7 @@ inline Node after_move(const Node& node, const Move& move) {
 // row that cannot is remembered. (The move back is left out; it closes a
 // gap only after a move that opened one, and the row is not remembered
 // then.)
-bool close_gaps(Search& search, const Node& node, int gap_total, int depth, int last) {
+bool close_gaps(Search& search, Node node, int gap_total, int depth, int last) {
     PackedRow* slot = search.remember ? &imperfect_slot(search, node.row) : nullptr;
     if (slot != nullptr && *slot == node.row) return false;
     const unsigned closing = node.beside & node.gaps & MOVE_BITS;
@@ -164,7 +164,7 @@ bool close_gaps(Search& search, const Node& node, int gap_total, int depth, int 
 // moves and those that keep the count, with more every move.
 // True once the row is solved within the bound; the moves are then in
 // search.path.
-bool descend(Search& search, const Node& node, int gap_total, int depth, int last) {
+bool descend(Search& search, Node node, int gap_total, int depth, int last) {
     const int slack = search.bound - depth - gap_total;
     const unsigned undo = ~(1u << last);  // would only undo the last move
     // The closing moves first, then those that keep the count, then (with
