@@ -10,8 +10,7 @@ namespace {
 // largest value to the front, then to its place).
 constexpr int DEPTH_LIMIT = 17;
 
-constexpr std::uint64_t NIBBLE_ONES = 0x1111111111ULL;  // a 1 in each of the ten cells
-constexpr unsigned MOVE_BITS = 0x7FC;                   // bits 2..10, one per move
+constexpr unsigned MOVE_BITS = 0x7FC;  // bits 2..10, one per move
 
 // The nine low bits of m in reverse order.
 struct Reversed9 {
@@ -24,13 +23,17 @@ struct Reversed9 {
 };
 constexpr Reversed9 REVERSED9;
 
-// The cell of `value` in the row: 1..10, 11 for the virtual 11 after
-// cell 10, and 15 for 0, which no cell holds (past every move, and no bit
-// of a gap set). The lowest zero nibble of the difference is exact.
+// The search's rows hold 11 in cell 11 (past every move), so that every
+// value 0..11 has a cell: 0 is found in the empty cell 12, past every move
+// and every gap.
+constexpr PackedRow ELEVEN_IN_CELL_11 = PackedRow{11} << 40;
+constexpr std::uint64_t NIBBLE_ONES = 0x111111111111ULL;  // a 1 in each of the twelve cells
+
+// The cell of `value` (0..11) in a search row. The lowest zero nibble of
+// the difference is exact.
 inline int cell_of(PackedRow row, int value) {
     const std::uint64_t x = row ^ (NIBBLE_ONES * static_cast<std::uint64_t>(value));
-    const std::uint64_t zero = (x - NIBBLE_ONES) & ~x & (NIBBLE_ONES << 3);
-    return zero != 0 ? __builtin_ctzll(zero) / 4 + 1 : value == 11 ? 11 : 15;
+    return __builtin_ctzll((x - NIBBLE_ONES) & ~x & (NIBBLE_ONES << 3)) / 4 + 1;
 }
 
 // Bit k (1..10) set when cells k and k+1 hold a gap, cell 11 being a
@@ -207,7 +210,7 @@ Solution solve_arrangement(PackedRow start) {
     Search search;
     const int gap_total = gap_count(start);
     if (gap_total == 0) return solution;
-    const Node root = node_of(start);
+    const Node root = node_of(start | ELEVEN_IN_CELL_11);
     for (search.bound = gap_total; search.bound <= DEPTH_LIMIT; ++search.bound) {
         if (search.bound == gap_total + REMEMBER_FROM_SLACK) {
             std::memset(search.imperfect, 0, sizeof search.imperfect);
