@@ -164,7 +164,8 @@ bool close_gaps(Search& search, Node node, int gap_total, int depth, int last) {
 // Depth-first below `node` (`gap_total` gaps, with slack under the
 // bound), reached by `depth` moves, the last at `last`. The moves are
 // generated from what the bound still allows: with one slack the closing
-// moves and those that keep the count, with more every move.
+// moves and those that keep the count, with more every move; a move that
+// leaves no slack is made only when its row has a closing move.
 // True once the row is solved within the bound; the moves are then in
 // search.path.
 bool descend(Search& search, Node node, int gap_total, int depth, int last) {
