@@ -61,7 +61,8 @@ awk '
 # kel-solve's figures, each beside the reference search of
 # bench/reference_solver.h from the same run:
 #   single search per 11-move row      at most 2 us, and no slower than the reference
-#   the slowest rows                   at most 25 us
+#   the slowest rows                   at most 25 us (of all rows, and of
+#                                      five rows of earlier measurements)
 #   census on all cores / on one core  at most 60 ms / 0.3 s wall
 #   census peak resident memory        at most 25 MiB
 #   kel-solve --library of 999         a few milliseconds
@@ -84,6 +85,8 @@ awk '
             printf "  per random row                %9.3f us; reference %.3f us\n", per_row["SolveRandom"], per_row["ReferenceRandom"]
         if (worst("SolveSlowest/") != "")
             printf "  slowest of the slowest rows   %9.1f us; reference %.1f us  (<= 25 us)\n", worst("SolveSlowest/"), worst("ReferenceSlowest/")
+        if (worst("SolveSample/") != "")
+            printf "  slowest of the five samples   %9.1f us; reference %.1f us  (<= 25 us)\n", worst("SolveSample/"), worst("ReferenceSample/")
         if ("SolverCensus/real_time" in real)
             printf "  census, all cores             %9.1f ms wall; reference %.1f ms  (<= 60 ms)\n", real["SolverCensus/real_time"], real["ReferenceCensus/real_time"]
         if ("SolverCensusOneCore/real_time" in real)

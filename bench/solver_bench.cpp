@@ -3,6 +3,7 @@
 //   SolveElevens, ReferenceElevens   every row that needs 11 moves
 //   SolveRandom, ReferenceRandom     10,000 random rows
 //   SolveSlowest, ReferenceSlowest   the slowest rows of either search
+//   SolveSample, ReferenceSample     five rows of earlier measurements
 //   SolverCensus, ReferenceCensus    on all cores, and (OneCore) on one
 //   CensusPeakMemory                 peak resident memory of a child run
 //                                    of this program that only counts
@@ -135,21 +136,35 @@ constexpr const char* SLOWEST[] = {"2143658709", "9786341052", "1324705896", "80
                                    "3152460897", "1325487609", "5132460897", "1832547609"};
 constexpr int SLOWEST_COUNT = sizeof SLOWEST / sizeof SLOWEST[0];
 
-void SolveSlowest(benchmark::State& state) {
-    const PackedRow row = parse_arrangement(SLOWEST[state.range(0)]).row;
+// One row given by its text, by each search.
+void solve_one_row(benchmark::State& state, const char* text) {
+    const PackedRow row = parse_arrangement(text).row;
     for (auto _ : state) {
         Solution solution = solve_arrangement(row);
         benchmark::DoNotOptimize(solution);
     }
-    state.SetLabel(SLOWEST[state.range(0)]);
+    state.SetLabel(text);
 }
-void ReferenceSlowest(benchmark::State& state) {
-    const reference::Cells cells = cells_of(parse_arrangement(SLOWEST[state.range(0)]).row);
+void solve_one_row_by_reference(benchmark::State& state, const char* text) {
+    const reference::Cells cells = cells_of(parse_arrangement(text).row);
     for (auto _ : state) benchmark::DoNotOptimize(reference::solve(cells));
-    state.SetLabel(SLOWEST[state.range(0)]);
+    state.SetLabel(text);
 }
+
+void SolveSlowest(benchmark::State& state) { solve_one_row(state, SLOWEST[state.range(0)]); }
+void ReferenceSlowest(benchmark::State& state) { solve_one_row_by_reference(state, SLOWEST[state.range(0)]); }
 BENCHMARK(SolveSlowest)->DenseRange(0, SLOWEST_COUNT - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReferenceSlowest)->DenseRange(0, SLOWEST_COUNT - 1)->Unit(benchmark::kMicrosecond);
+
+// The five rows of the first side-by-side measurements of the two
+// searches: rows of 9 and 10 moves with few gaps, and of 11.
+constexpr const char* SAMPLE[] = {"2831547609", "8067132495", "5768402193", "1325487609", "0214365879"};
+constexpr int SAMPLE_COUNT = sizeof SAMPLE / sizeof SAMPLE[0];
+
+void SolveSample(benchmark::State& state) { solve_one_row(state, SAMPLE[state.range(0)]); }
+void ReferenceSample(benchmark::State& state) { solve_one_row_by_reference(state, SAMPLE[state.range(0)]); }
+BENCHMARK(SolveSample)->DenseRange(0, SAMPLE_COUNT - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReferenceSample)->DenseRange(0, SAMPLE_COUNT - 1)->Unit(benchmark::kMicrosecond);
 
 // Keeps the process on the first processor it may use while it lives.
 struct OnOneCore {

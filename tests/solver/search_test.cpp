@@ -34,12 +34,15 @@ struct Known {
     int moves;
 };
 
-// The solved row; one move at 10; the row 2 3 .. 10 1; and rows that need
-// the most moves there are (11), or few gaps against many moves.
+// The solved row; one move at 10; the row 2 3 .. 10 1; rows that need
+// the most moves there are (11), or few gaps against many moves; and the
+// rows on which the search does the most work (many bounds, many rows
+// that cannot close every gap one move each, met again and again).
 constexpr Known KNOWN[] = {
-    {"1234567890", 0},  {"0987654321", 1},  {"2134567890", 1},  {"2345678901", 2},
-    {"3214567890", 1},  {"6482019375", 11}, {"8067132495", 11}, {"5768402193", 11},
-    {"3152460897", 11}, {"2831547609", 10}, {"0214365879", 9},  {"1325487609", 9},
+    {"1234567890", 0},  {"0987654321", 1},  {"2134567890", 1},  {"2345678901", 2},  {"3214567890", 1},
+    {"6482019375", 11}, {"8067132495", 11}, {"5768402193", 11}, {"3152460897", 11}, {"2831547609", 10},
+    {"0214365879", 9},  {"1325487609", 9},  {"2143658709", 9},  {"9786341052", 11}, {"1324705896", 11},
+    {"5734162809", 11}, {"5132460897", 11}, {"1832547609", 10},
 };
 
 TEST(Search, KnownArrangementsGetTheirFewestMovesAndAWorkingMoveText) {
