@@ -28,16 +28,8 @@ inline std::string kel_binary() {
     return result;
 }
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char pattern[] = "/tmp/kel-bench-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-        std::remove((path + "/KEL.DAT").c_str());
-        rmdir(path.c_str());
-    }
+struct Folder : TempFolder {
+    Folder() : TempFolder("kel-bench") {}
 };
 
 inline bool start_game(PtySession& session, const std::string& folder, std::vector<std::string> args) {

@@ -5,12 +5,9 @@
 #include "terminal/charset.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
+#include "terminal/version.h"
 
 namespace kel {
-
-#ifndef KEL_VERSION
-#error "KEL_VERSION (the project's version) is set by the build"
-#endif
 
 namespace {
 

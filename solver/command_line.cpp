@@ -7,12 +7,9 @@
 #include "solver/census.h"
 #include "solver/library_report.h"
 #include "solver/search.h"
+#include "terminal/version.h"
 
 namespace kel {
-
-#ifndef KEL_VERSION
-#error "KEL_VERSION (the project's version) is set by the build"
-#endif
 
 namespace {
 

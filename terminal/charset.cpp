@@ -49,16 +49,38 @@ std::string converted(std::string_view text, iconv_t converter, std::size_t (*ch
     return out;
 }
 
+iconv_t to_cp932() {
+    static const iconv_t converter = iconv_open("CP932", "UTF-8");
+    return converter;
+}
+
+iconv_t to_utf8() {
+    static const iconv_t converter = iconv_open("UTF-8", "CP932");
+    return converter;
+}
+
+// All of `text` through `converter` in one go, or empty.
+std::string converted_whole(std::string_view text, iconv_t converter) {
+    if (converter == reinterpret_cast<iconv_t>(-1) || text.empty()) return {};
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string in_bytes(text);
+    char* in = in_bytes.data();
+    std::size_t in_left = in_bytes.size();
+    char buffer[16];
+    char* out = buffer;
+    std::size_t out_left = sizeof buffer;
+    if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) return {};
+    return std::string(buffer, static_cast<std::size_t>(out - buffer));
+}
+
 }  // namespace
 
-std::string utf8_to_cp932(std::string_view utf8) {
-    static const iconv_t converter = iconv_open("CP932", "UTF-8");
-    return converted(utf8, converter, utf8_char_length);
-}
+std::string utf8_to_cp932(std::string_view utf8) { return converted(utf8, to_cp932(), utf8_char_length); }
 
-std::string cp932_to_utf8(std::string_view cp932) {
-    static const iconv_t converter = iconv_open("UTF-8", "CP932");
-    return converted(cp932, converter, cp932_char_length);
-}
+std::string cp932_to_utf8(std::string_view cp932) { return converted(cp932, to_utf8(), cp932_char_length); }
+
+std::string cp932_of_utf8_char(std::string_view utf8) { return converted_whole(utf8, to_cp932()); }
+
+std::string utf8_of_cp932_char(std::string_view cp932) { return converted_whole(cp932, to_utf8()); }
 
 }  // namespace kel

@@ -12,4 +12,9 @@ namespace kel {
 std::string utf8_to_cp932(std::string_view utf8);
 std::string cp932_to_utf8(std::string_view cp932);
 
+// One character converted whole: its bytes on the other side, or empty
+// when the other side has no form for it.
+std::string cp932_of_utf8_char(std::string_view utf8);
+std::string utf8_of_cp932_char(std::string_view cp932);
+
 }  // namespace kel

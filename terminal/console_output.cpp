@@ -1,7 +1,6 @@
 #include "terminal/console_output.h"
 
 #include <errno.h>
-#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terminal/charset.h"
 #include "terminal/console_input.h"
 #include "terminal/fd_io.h"
 #include "terminal/screen_image.h"
@@ -80,11 +80,6 @@ constexpr std::uint32_t UNMAPPABLE = 0xFFFFFFFF;
 // Indexed by the character code (single byte or lead × 256 + trail).
 std::array<std::uint32_t, 0x10000> code_point_cache{};
 
-iconv_t cp932_decoder() {
-    static iconv_t decoder = iconv_open("UTF-8", "CP932");
-    return decoder;
-}
-
 // Decodes one UTF-8 sequence that must make up the whole of `s`.
 std::uint32_t sole_code_point(const char* s, std::size_t n) {
     if (n == 0) return UNMAPPABLE;
@@ -97,20 +92,12 @@ std::uint32_t sole_code_point(const char* s, std::size_t n) {
 }
 
 std::uint32_t look_up_code_point(std::uint16_t code) {
-    iconv_t decoder = cp932_decoder();
-    if (decoder == reinterpret_cast<iconv_t>(-1)) return UNMAPPABLE;
-    char in[2];
-    std::size_t in_len = 0;
-    if (code > 0xFF) in[in_len++] = static_cast<char>(code >> 8);
-    in[in_len++] = static_cast<char>(code & 0xFF);
-    char out[8];
-    char* in_ptr = in;
-    char* out_ptr = out;
-    std::size_t in_left = in_len, out_left = sizeof out;
-    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(decoder, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0)
-        return UNMAPPABLE;
-    return sole_code_point(out, sizeof out - out_left);
+    char bytes[2];
+    std::size_t length = 0;
+    if (code > 0xFF) bytes[length++] = static_cast<char>(code >> 8);
+    bytes[length++] = static_cast<char>(code & 0xFF);
+    const std::string utf8 = utf8_of_cp932_char(std::string_view(bytes, length));
+    return sole_code_point(utf8.data(), utf8.size());
 }
 
 std::uint32_t code_point_of(std::uint16_t code) {

@@ -1,7 +1,6 @@
 #include "terminal/key_decoder.h"
 
-#include <iconv.h>
-
+#include "terminal/charset.h"
 #include "terminal/key_codes.h"
 #include "terminal/sjis.h"
 
@@ -192,20 +191,11 @@ std::uint16_t ss3_key(const KeyDecoder& d, unsigned char final) {
 // The CP932 code of one UTF-8 character (a single byte, or lead * 256 +
 // trail); 0 when CP932 has no form for it.
 std::uint16_t cp932_code(const std::string& utf8) {
-    static iconv_t converter = iconv_open("CP932", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
-    char in_bytes[4];
-    std::size_t in_left = utf8.copy(in_bytes, sizeof in_bytes);
-    char out_bytes[4];
-    char* in = in_bytes;
-    char* out = out_bytes;
-    std::size_t out_left = sizeof out_bytes;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return 0;
-    auto first = static_cast<unsigned char>(out_bytes[0]);
-    switch (out - out_bytes) {
-        case 1: return first;
-        case 2: return static_cast<std::uint16_t>(first * 256 + static_cast<unsigned char>(out_bytes[1]));
+    const std::string cp932 = cp932_of_utf8_char(utf8);
+    const auto first = cp932.empty() ? 0u : static_cast<unsigned char>(cp932[0]);
+    switch (cp932.size()) {
+        case 1: return static_cast<std::uint16_t>(first);
+        case 2: return static_cast<std::uint16_t>(first * 256 + static_cast<unsigned char>(cp932[1]));
         default: return 0;
     }
 }

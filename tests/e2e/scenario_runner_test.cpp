@@ -56,30 +56,19 @@ std::vector<std::string> scenario_files() {
 
 // ---------------------------------------------------------------- running
 
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        char pattern[] = "/tmp/kel-e2e-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~TempFolder() {
-        if (path.empty()) return;
-        for (const std::string& name : entries()) unlink((path + "/" + name).c_str());
-        rmdir(path.c_str());
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(path.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            closedir(dir);
+// The names in a folder, sorted.
+std::vector<std::string> folder_entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
         }
-        std::sort(names.begin(), names.end());
-        return names;
+        closedir(dir);
     }
-};
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 bool read_file(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -190,7 +179,7 @@ public:
 
 private:
     const Scenario& scenario_;
-    TempFolder folder_;
+    TempFolder folder_{"kel-e2e"};
     PtySession session_;
     Reading readings_[2];  // narrow, wide
 
@@ -326,7 +315,7 @@ private:
                 EXPECT_TRUE(same_file(scenario_.dat_after, bytes));
                 break;
         }
-        for (const std::string& name : folder_.entries())
+        for (const std::string& name : folder_entries(folder_.path))
             EXPECT_EQ(name, "KEL.DAT") << "left behind in the program's folder";
     }
 };

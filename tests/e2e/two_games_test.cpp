@@ -24,16 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char pattern[] = "/tmp/kel-two-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
+// A folder of its own for each run.
+struct Folder : TempFolder {
+    Folder() : TempFolder("kel-two") {}
 };
 
 std::string data_file(const std::vector<std::string>& lines) {

@@ -28,16 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char pattern[] = "/tmp/kel-window-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
+// A folder of its own for each run.
+struct Folder : TempFolder {
+    Folder() : TempFolder("kel-window") {}
 };
 
 // The game in a window of its own, its screen read through the terminal
