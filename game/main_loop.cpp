@@ -108,6 +108,8 @@ void exit_program() {
     SaveResult saved = save_library();
     if (saved != SaveResult::OK) report_save_failure(saved);
     draw_exit_screen();
+    // The shell's prompt starts on a line of its own, below the message.
+    locate(image_last_row_in_use(screen_image) + 1, 1);
     end_program(0);
 }
 

@@ -143,12 +143,14 @@ void on_window_change(int) {
 // default: put the terminal back, then die of the signal as if no handler
 // were there (SA_RESETHAND | SA_NODEFER).
 void on_ending_signal(int sig) {
+    console_give_back_in_signal();
     put_back_settings();
     raise(sig);
 }
 
 void on_terminal_stop(int) {
     int saved_errno = errno;
+    console_give_back_in_signal();
     put_back_settings();
     install(SIGTSTP, SIG_DFL, 0);
     unblock(SIGTSTP);
@@ -292,7 +294,7 @@ void terminal_start() {
 }
 
 void terminal_restore() {
-    console_flush();
+    console_give_back();
     raw_wanted = 0;
     put_back_settings();
     // Standard output may share its open file with the shell's terminal.

@@ -8,13 +8,16 @@
 #include <array>
 #include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 
 #include "terminal/charset.h"
 #include "terminal/console_input.h"
+#include "terminal/control_sequence.h"
 #include "terminal/fd_io.h"
 #include "terminal/screen_image.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 
 namespace kel {
@@ -24,8 +27,17 @@ namespace {
 OutputForm current_form = OutputForm::UTF8;
 std::string* captured_cp932 = nullptr;
 std::string* captured_written = nullptr;
-// The cursor column as the terminal has it, followed across writes.
-int terminal_column = 1;
+// The cursor column and the attribute as the terminal has them, followed
+// across writes.
+Utf8Form terminal_form;
+// The terminal shows its cursor only while the program waits for a key,
+// so it does not wander over the board while a move is drawn. Set also by
+// signal handlers that give the terminal back.
+volatile std::sig_atomic_t cursor_shown = 1;
+// A signal handler has reset the terminal's attributes.
+volatile std::sig_atomic_t terminal_given_back = 0;
+constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
+constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 // What was printed since the last flush, as the terminal gets it.
 std::string pending = [] {
     std::string s;
@@ -165,38 +177,89 @@ void append_double_byte(std::string& out, std::uint16_t code, int& column, bool 
     column += 2;
 }
 
-// A CSI sequence from its ESC; returns its length. Follows the moves that
-// change the cursor column.
-std::size_t pass_control_sequence(std::string_view text, std::size_t start, std::string& out, int& column) {
-    std::size_t i = start + 2;
-    int params[2] = {0, 0};
-    int count = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b >= '0' && b <= '9') {
-            if (count < 2 && params[count] < 10000) params[count] = params[count] * 10 + (b - '0');
-        } else if (b == ';') {
-            ++count;
-        } else if (b >= 0x40 && b <= 0x7E) {
-            ++i;
-            break;
-        } else if (b < 0x20 || b > 0x3F) {
-            break;  // not a well-formed sequence: what came so far passes on
-        }
-        ++i;
+// ---- Colours on black -------------------------------------------------------
+//
+// The consoles the game was made for were always black, and a terminal
+// with a light background would hide everything drawn in bright white. So
+// the UTF-8 form draws every cell on black: each attribute carries its
+// background (black unless a highlight has its own), the default text is
+// grey, and the screen is cleared with black set (terminals erase with the
+// current background). A bright colour is sent as its bright code (90 to
+// 97) besides bold, since some terminals draw bold heavier but no brighter.
+// The form follows what it last set on the terminal and sends only what
+// changes, or a reset and the whole attribute when that is shorter.
+
+using SentAttr = Utf8Form::Sent;
+
+SentAttr on_black(const CellAttr& a) {
+    const int colour = a.fg < 0 ? 7 : a.fg;  // the console's default text is grey (white when bright)
+    return {(a.bright ? 90 : 30) + colour, 40 + (a.bg < 0 ? 0 : a.bg), a.bright, a.reverse};
+}
+
+void append_param(std::string& params, int n) {
+    if (!params.empty()) params.push_back(';');
+    params += std::to_string(n);
+}
+
+void append_sgr(std::string& out, const std::string& params) {
+    out += "\x1b[";
+    out += params;
+    out.push_back('m');
+}
+
+// Sets `want` on a terminal that has `form.sent` (when known).
+void send_attr(std::string& out, Utf8Form& form, const SentAttr& want) {
+    if (form.sent_known && form.sent == want) return;
+    std::string whole = "0";
+    if (want.bold) append_param(whole, 1);
+    if (want.fg != 39) append_param(whole, want.fg);
+    if (want.bg != 49) append_param(whole, want.bg);
+    if (want.reverse) append_param(whole, 7);
+    if (form.sent_known) {
+        std::string change;
+        const SentAttr& had = form.sent;
+        if (had.bold != want.bold) append_param(change, want.bold ? 1 : 22);
+        if (had.fg != want.fg) append_param(change, want.fg);
+        if (had.bg != want.bg) append_param(change, want.bg);
+        if (had.reverse != want.reverse) append_param(change, want.reverse ? 7 : 27);
+        if (change.size() < whole.size()) whole = change;
     }
-    char final_byte = text[i - 1];
-    auto at_least_one = [](int n) { return n < 1 ? 1 : n; };
-    switch (final_byte) {
+    append_sgr(out, whole);
+    form.sent = want;
+    form.sent_known = true;
+}
+
+// Before text or clearing: the terminal's attribute is the one the form
+// set (only unknown at the start and after the terminal was given back).
+void sync_attr(std::string& out, Utf8Form& form) {
+    if (form.on_black && !form.sent_known) send_attr(out, form, on_black(form.program_attr));
+}
+
+// A CSI sequence from its ESC; returns its length. Follows the moves that
+// change the cursor column; on black, attributes and clearing go as said
+// above.
+std::size_t pass_control_sequence(std::string_view text, std::size_t start, std::string& out, Utf8Form& form) {
+    const ControlSequence seq = read_control_sequence(text, start);
+    int& column = form.column;
+    switch (seq.final) {
         case 'H':
-        case 'f': column = at_least_one(params[1]); break;
-        case 'G': column = at_least_one(params[0]); break;
-        case 'C': column += at_least_one(params[0]); break;
-        case 'D': column = at_least_one(column - at_least_one(params[0])); break;
+        case 'f': column = at_least_one(seq.count > 1 ? seq.params[1] : 0); break;
+        case 'G': column = at_least_one(seq.params[0]); break;
+        case 'C': column += at_least_one(seq.params[0]); break;
+        case 'D': column = at_least_one(column - at_least_one(seq.params[0])); break;
+        case 'm':
+            apply_sgr(form.program_attr, seq.params, seq.count);
+            if (form.on_black) {
+                send_attr(out, form, on_black(form.program_attr));
+                return seq.length;
+            }
+            form.sent_known = false;
+            break;
+        case 'J': sync_attr(out, form); break;
         default: break;
     }
-    out.append(text.substr(start, i - start));
-    return i - start;
+    out.append(text.substr(start, seq.length));
+    return seq.length;
 }
 
 // Shift-JIS, Shift_JIS-2004, CP932 and the other names of the family.
@@ -228,19 +291,20 @@ OutputForm output_form_from_locale() {
 void set_output_form(OutputForm form) { current_form = form; }
 OutputForm output_form() { return current_form; }
 
-std::string cp932_to_terminal_utf8(std::string_view text, int& column) {
+std::string cp932_to_terminal_utf8(std::string_view text, Utf8Form& form) {
     std::string out;
-    append_terminal_utf8(out, text, column);
+    append_terminal_utf8(out, text, form);
     return out;
 }
 
-void append_terminal_utf8(std::string& out, std::string_view text, int& column) {
+void append_terminal_utf8(std::string& out, std::string_view text, Utf8Form& form) {
+    int& column = form.column;
     std::size_t i = 0;
     while (i < text.size()) {
         auto b = static_cast<unsigned char>(text[i]);
         if (b == 0x1B) {
             if (i + 1 < text.size() && text[i + 1] == '[') {
-                i += pass_control_sequence(text, i, out, column);
+                i += pass_control_sequence(text, i, out, form);
             } else if (i + 1 < text.size() && text[i + 1] >= 0x20 && text[i + 1] <= 0x7E) {
                 // A two-byte escape: its second byte is not shown.
                 out.append(text.substr(i, 2));
@@ -248,11 +312,16 @@ void append_terminal_utf8(std::string& out, std::string_view text, int& column) 
             } else {
                 out.push_back(text[i++]);
             }
-        } else if (b < 0x20 || b == 0x7F) {
+            continue;
+        }
+        if (b < 0x20 || b == 0x7F) {
             if (b == '\r') column = 1;
             else if (b == '\b' && column > 1) --column;
             out.push_back(text[i++]);
-        } else if (b < 0x80) {
+            continue;
+        }
+        sync_attr(out, form);
+        if (b < 0x80) {
             out.push_back(text[i++]);
             ++column;
         } else if (is_half_width_katakana(b)) {
@@ -277,18 +346,31 @@ void append_terminal_utf8(std::string& out, std::string_view text, int& column) 
 
 namespace {
 
-// Bytes on their way to the terminal, past the screen image.
+// Bytes on their way to the terminal, past the screen image. The first
+// output after a key wait hides the cursor again.
 void send(std::string_view cp932_bytes) {
-    if (captured_cp932 || captured_written) {
-        if (captured_cp932) captured_cp932->append(cp932_bytes);
-        if (captured_written) {
-            if (current_form == OutputForm::UTF8) append_terminal_utf8(*captured_written, cp932_bytes, terminal_column);
-            else captured_written->append(cp932_bytes);
-        }
-        return;
+    if (cp932_bytes.empty()) return;
+    std::string& out = captured_written ? *captured_written : pending;
+    const bool to_terminal = captured_written || !captured_cp932;
+    if (captured_cp932) captured_cp932->append(cp932_bytes);
+    if (!to_terminal) return;
+    if (terminal_given_back) {
+        terminal_given_back = 0;
+        terminal_form.sent_known = false;
     }
-    if (current_form == OutputForm::UTF8) append_terminal_utf8(pending, cp932_bytes, terminal_column);
-    else pending.append(cp932_bytes);
+    if (cursor_shown) {
+        out += HIDE_CURSOR;
+        cursor_shown = 0;
+    }
+    terminal_form.on_black = !settings.without_colours;
+    if (current_form == OutputForm::UTF8) append_terminal_utf8(out, cp932_bytes, terminal_form);
+    else out.append(cp932_bytes);
+}
+
+// Bytes for the terminal alone, past the screen image and the conversion.
+void send_raw(std::string_view bytes) {
+    if (captured_written) captured_written->append(bytes);
+    else if (!captured_cp932) pending.append(bytes);
 }
 
 }  // namespace
@@ -301,12 +383,38 @@ void console_flush() {
     pending.clear();
 }
 
+void console_show_cursor() {
+    if (cursor_shown) return;
+    send_raw(SHOW_CURSOR);
+    cursor_shown = 1;
+}
+
+void console_give_back() {
+    // Only what the form set since the terminal was last given back: a
+    // second call sends nothing.
+    if (terminal_form.sent_known && !(terminal_form.sent == Utf8Form::Sent{})) send_raw("\x1b[0m");
+    console_show_cursor();
+    console_flush();
+    terminal_form.sent_known = false;
+}
+
+void console_give_back_in_signal() {
+    constexpr std::string_view GIVE_BACK = "\x1b[0m\x1b[?25h";
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, GIVE_BACK.data(), GIVE_BACK.size());
+    cursor_shown = 1;
+    terminal_given_back = 1;
+}
+
+// A repaint follows a resume or a resize: the shell may have left its own
+// colours set meanwhile.
 void console_repaint() {
+    terminal_form.sent_known = false;
     send(image_repaint_text(screen_image));
     console_flush();
 }
 
 void console_show_window_notice(int rows, int columns) {
+    terminal_form.sent_known = false;
     send(window_notice_text(rows, columns));
     console_flush();
 }
@@ -315,7 +423,8 @@ void capture_console_output(std::string* cp932_log, std::string* written_log) {
     console_flush();
     captured_cp932 = cp932_log;
     captured_written = written_log;
-    terminal_column = 1;
+    terminal_form = Utf8Form{};
+    cursor_shown = 0;
     image_clear(screen_image);
 }
 

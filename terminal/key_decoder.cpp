@@ -23,16 +23,34 @@ constexpr std::uint16_t SCAN_DOWN = 80;
 constexpr std::uint16_t SCAN_PAGE_DOWN = 81;
 constexpr std::uint16_t SCAN_INSERT = 82;
 constexpr std::uint16_t SCAN_DELETE = 83;
+constexpr std::uint16_t SCAN_SHIFT_F1 = 84;
 constexpr std::uint16_t SCAN_SHIFT_F3 = 86;
+constexpr std::uint16_t SCAN_CTRL_F1 = 94;
+constexpr std::uint16_t SCAN_ALT_F1 = 104;
 constexpr std::uint16_t SCAN_F11 = 133;
 constexpr std::uint16_t SCAN_F12 = 134;
 
 constexpr std::uint16_t extended(std::uint16_t scan) { return static_cast<std::uint16_t>(EXTENDED_KEY + scan); }
 
+// Modifier keys as the terminals number them: 1 + Shift 1, Alt 2, Ctrl 4.
+bool with_shift(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 1) != 0; }
+bool with_alt(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 2) != 0; }
+bool with_ctrl(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 4) != 0; }
+
+// F1 to F5; with Shift, Ctrl or Alt (xterm's F13 to F17 for Shift) they
+// are other keys, with scan codes of their own.
+std::uint16_t function_key(int n, int modifiers) {
+    const std::uint16_t first = with_ctrl(modifiers) ? SCAN_CTRL_F1
+        : with_alt(modifiers)                        ? SCAN_ALT_F1
+        : with_shift(modifiers)                      ? SCAN_SHIFT_F1
+                                                     : SCAN_F1;
+    return extended(static_cast<std::uint16_t>(first + n - 1));
+}
+
 // The key of a final byte that names it by letter (arrows, Home, End,
 // keypad 5, Shift-Tab and, after SS3 or with modifiers, F1 to F4); 0 for
 // any other letter.
-std::uint16_t letter_key(unsigned char final) {
+std::uint16_t letter_key(unsigned char final, int modifiers) {
     switch (final) {
         case 'A': return extended(SCAN_UP);
         case 'B': return extended(SCAN_DOWN);
@@ -46,14 +64,14 @@ std::uint16_t letter_key(unsigned char final) {
         case 'P':
         case 'Q':
         case 'R':
-        case 'S': return extended(static_cast<std::uint16_t>(SCAN_F1 + (final - 'P')));
+        case 'S': return function_key(final - 'P' + 1, modifiers);
         default: return 0;
     }
 }
 
 // The key of "ESC [ n ~"; 0 for an unknown n. F13 to F20 (25..34, with
 // gaps) are the Shift-F3 to Shift-F10 of terminals that number them so.
-std::uint16_t tilde_key(int n) {
+std::uint16_t tilde_key(int n, int modifiers) {
     switch (n) {
         case 1:
         case 7: return extended(SCAN_HOME);
@@ -67,7 +85,7 @@ std::uint16_t tilde_key(int n) {
         case 12:
         case 13:
         case 14:
-        case 15: return extended(static_cast<std::uint16_t>(SCAN_F1 + (n - 11)));
+        case 15: return function_key(n - 10, modifiers);
         case 17:
         case 18:
         case 19:
@@ -127,10 +145,6 @@ bool read_parameters(const std::string& params, Parameters& p) {
     return true;
 }
 
-// Modifier keys as the terminals number them: 1 + Shift 1, Alt 2, Ctrl 4.
-bool with_shift(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 1) != 0; }
-bool with_ctrl(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 4) != 0; }
-
 std::uint16_t character_key(std::uint32_t code_point);
 
 // An ordinary key sent as its code with the modifiers, "ESC [ code u" or
@@ -174,18 +188,27 @@ std::uint16_t csi_key(const KeyDecoder& d, unsigned char final) {
     if (final == 'u' && p.count <= 2) return coded_key(p.field[0], p.field[1]);
     if (final == '~' && p.count == 3) return p.field[0] == 27 ? coded_key(p.field[2], p.field[1]) : 0;
     if (p.count == 3) return 0;
-    if (final == '~') return tilde_key(p.field[0]);
+    if (final == '~') return tilde_key(p.field[0], p.field[1]);
+    // st's Delete and Insert, which other terminals send as "ESC [ 3 ~"
+    // and "ESC [ 2 ~".
+    if (final == 'P' && d.sequence.empty()) return extended(SCAN_DELETE);
+    if (final == 'h' && d.sequence == "4") return extended(SCAN_INSERT);
     // A letter key carries no number of its own, or 1 before the modifier.
     if (p.field[0] != -1 && p.field[0] != 1) return 0;
-    return letter_key(final);
+    return letter_key(final, p.field[1]);
 }
 
+// "ESC O" a letter, with the modifier as a number between them in some
+// terminals ("ESC O 2 P": Shift-F1).
 std::uint16_t ss3_key(const KeyDecoder& d, unsigned char final) {
-    for (char c : d.sequence)
+    int modifiers = 0;
+    for (char c : d.sequence) {
         if (c < '0' || c > '9') return 0;
+        if (modifiers < 1000) modifiers = modifiers * 10 + (c - '0');
+    }
     if (d.overlong) return 0;
     std::uint16_t keypad = keypad_key(final);
-    return keypad ? keypad : letter_key(final);
+    return keypad ? keypad : letter_key(final, modifiers);
 }
 
 // The CP932 code of one UTF-8 character (a single byte, or lead * 256 +

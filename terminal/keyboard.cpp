@@ -3,6 +3,7 @@
 #include <string>
 
 #include "terminal/console_input.h"
+#include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/screen.h"
 #include "terminal/settings.h"
@@ -64,6 +65,7 @@ KeyCode read_key() {
     // Sleeps in the kernel between polls; a stop (end of input, a signal)
     // goes to the stop handler instead of being waited on for ever.
     while (!poll_key()) {
+        console_show_cursor();
         if (test_key_source) {
             test_key_source->wait();
             continue;

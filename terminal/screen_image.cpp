@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "terminal/control_sequence.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -55,60 +56,23 @@ void line_feed(ScreenImage& image) {
     std::fill(std::begin(image.cells[SCREEN_ROWS - 1]), std::end(image.cells[SCREEN_ROWS - 1]), ImageCell{});
 }
 
-void select_graphic_rendition(CellAttr& attr, const int* params, int count) {
-    for (int i = 0; i < count; ++i) {
-        int p = params[i];
-        if (p == 0) attr = CellAttr{};
-        else if (p == 1) attr.bright = true;
-        else if (p == 7) attr.reverse = true;
-        else if (p == 22) attr.bright = false;
-        else if (p == 27) attr.reverse = false;
-        else if (p >= 30 && p <= 37) attr.fg = static_cast<std::int8_t>(p - 30);
-        else if (p == 39) attr.fg = -1;
-        else if (p >= 40 && p <= 47) attr.bg = static_cast<std::int8_t>(p - 40);
-        else if (p == 49) attr.bg = -1;
-    }
-}
-
-constexpr int MAX_PARAMS = 8;
-
 // A CSI sequence from its ESC; returns its length.
 std::size_t control_sequence(ScreenImage& image, std::string_view text, std::size_t start) {
-    int params[MAX_PARAMS] = {};
-    int count = 1;
-    std::size_t i = start + 2;
-    char final_byte = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        ++i;
-        if (b >= '0' && b <= '9') {
-            int& p = params[count - 1];
-            if (p < 10000) p = p * 10 + (b - '0');
-        } else if (b == ';') {
-            if (count < MAX_PARAMS) ++count;
-        } else if (b >= 0x40 && b <= 0x7E) {
-            final_byte = static_cast<char>(b);
-            break;
-        } else if (b < 0x20 || b > 0x3F) {
-            --i;  // not a well-formed sequence: the byte is read anew
-            break;
-        }
-    }
-    auto at_least_one = [](int n) { return n < 1 ? 1 : n; };
-    switch (final_byte) {
+    const ControlSequence seq = read_control_sequence(text, start);
+    switch (seq.final) {
         case 'H':
         case 'f':
-            image.row = std::min(at_least_one(params[0]), SCREEN_ROWS);
-            image.column = std::min(at_least_one(count > 1 ? params[1] : 0), LAST_COLUMN);
+            image.row = std::min(at_least_one(seq.params[0]), SCREEN_ROWS);
+            image.column = std::min(at_least_one(seq.count > 1 ? seq.params[1] : 0), LAST_COLUMN);
             break;
         case 'J':
-            if (params[0] == 2)
+            if (seq.params[0] == 2)
                 for (auto& row : image.cells) std::fill(std::begin(row), std::end(row), ImageCell{});
             break;
-        case 'm': select_graphic_rendition(image.attr, params, count); break;
+        case 'm': apply_sgr(image.attr, seq.params, seq.count); break;
         default: break;
     }
-    return i - start;
+    return seq.length;
 }
 
 std::string sgr_text(const CellAttr& attr) {
@@ -139,6 +103,21 @@ std::string_view fitted(std::string_view text, int columns) {
 }
 
 }  // namespace
+
+void apply_sgr(CellAttr& attr, const int* params, int count) {
+    for (int i = 0; i < count; ++i) {
+        int p = params[i];
+        if (p == 0) attr = CellAttr{};
+        else if (p == 1) attr.bright = true;
+        else if (p == 7) attr.reverse = true;
+        else if (p == 22) attr.bright = false;
+        else if (p == 27) attr.reverse = false;
+        else if (p >= 30 && p <= 37) attr.fg = static_cast<std::int8_t>(p - 30);
+        else if (p == 39) attr.fg = -1;
+        else if (p >= 40 && p <= 47) attr.bg = static_cast<std::int8_t>(p - 40);
+        else if (p == 49) attr.bg = -1;
+    }
+}
 
 void append_locate(std::string& out, int row, int column) {
     out += "\x1b[";

@@ -38,6 +38,9 @@ struct ScreenImage {
 
 extern ScreenImage screen_image;
 
+// The attribute after an SGR sequence with these parameters.
+void apply_sgr(CellAttr& attr, const int* params, int count);
+
 void image_clear(ScreenImage& image);                       // blank cells, cursor home, default attribute
 void append_locate(std::string& out, int row, int column);  // "\e[" row ";" column "H"
 
