@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "terminal/stop_pipe.h"
+
 namespace kel {
 
 // Puts standard input into raw mode when it is a terminal and installs the
@@ -24,12 +26,6 @@ void console_wait_for_input();
 enum class StopReason { NONE, INPUT_ENDED, HANGUP, TERMINATE, INTERRUPT, QUIT };
 // A stop that came in (end of input or a signal from outside), not yet handled.
 StopReason pending_stop();
-// A stop signal came in: waits (the key wait, the pauses) end at once and
-// output no longer waits for the terminal.
-bool stop_signal_pending();
-// Readable once a stop signal came in (the pipe the key wait sleeps on);
-// -1 before terminal_start.
-int stop_wake_fd();
 
 // Called by the key wait and the pauses when a stop is pending. The default restores the
 // terminal and ends with exit code 1 (a signal: re-raised).

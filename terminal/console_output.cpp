@@ -13,12 +13,13 @@
 #include <cstring>
 
 #include "terminal/charset.h"
-#include "terminal/console_input.h"
 #include "terminal/control_sequence.h"
 #include "terminal/fd_io.h"
 #include "terminal/screen_image.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
+#include "terminal/stop_pipe.h"
+#include "terminal/utf8.h"
 
 namespace kel {
 
@@ -92,48 +93,20 @@ constexpr std::uint32_t UNMAPPABLE = 0xFFFFFFFF;
 // Indexed by the character code (single byte or lead × 256 + trail).
 std::array<std::uint32_t, 0x10000> code_point_cache{};
 
-// Decodes one UTF-8 sequence that must make up the whole of `s`.
-std::uint32_t sole_code_point(const char* s, std::size_t n) {
-    if (n == 0) return UNMAPPABLE;
-    auto b = static_cast<unsigned char>(s[0]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (len != n) return UNMAPPABLE;
-    std::uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
-    return cp;
-}
-
 std::uint32_t look_up_code_point(std::uint16_t code) {
     char bytes[2];
     std::size_t length = 0;
     if (code > 0xFF) bytes[length++] = static_cast<char>(code >> 8);
     bytes[length++] = static_cast<char>(code & 0xFF);
     const std::string utf8 = utf8_of_cp932_char(std::string_view(bytes, length));
-    return sole_code_point(utf8.data(), utf8.size());
+    char32_t cp = 0;
+    return sole_utf8_char(utf8, cp) ? cp : UNMAPPABLE;
 }
 
 std::uint32_t code_point_of(std::uint16_t code) {
     std::uint32_t& cached = code_point_cache[code];
     if (cached == NOT_LOOKED_UP) cached = look_up_code_point(code);
     return cached;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // "\e[" column "G", built in place: it follows every ambiguous character.

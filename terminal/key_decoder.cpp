@@ -3,34 +3,15 @@
 #include "terminal/charset.h"
 #include "terminal/key_codes.h"
 #include "terminal/sjis.h"
+#include "terminal/utf8.h"
 
 namespace kel {
 
 namespace {
 
 constexpr std::uint16_t ESC = 27;
-constexpr std::uint16_t SCAN_SHIFT_TAB = 15;
-constexpr std::uint16_t SCAN_F1 = 59;
-constexpr std::uint16_t SCAN_F6 = 64;
-constexpr std::uint16_t SCAN_HOME = 71;
-constexpr std::uint16_t SCAN_UP = 72;
-constexpr std::uint16_t SCAN_PAGE_UP = 73;
-constexpr std::uint16_t SCAN_LEFT = 75;
-constexpr std::uint16_t SCAN_CENTRE = 76;  // keypad 5 without Num Lock
-constexpr std::uint16_t SCAN_RIGHT = 77;
-constexpr std::uint16_t SCAN_END = 79;
-constexpr std::uint16_t SCAN_DOWN = 80;
-constexpr std::uint16_t SCAN_PAGE_DOWN = 81;
-constexpr std::uint16_t SCAN_INSERT = 82;
-constexpr std::uint16_t SCAN_DELETE = 83;
-constexpr std::uint16_t SCAN_SHIFT_F1 = 84;
-constexpr std::uint16_t SCAN_SHIFT_F3 = 86;
-constexpr std::uint16_t SCAN_CTRL_F1 = 94;
-constexpr std::uint16_t SCAN_ALT_F1 = 104;
-constexpr std::uint16_t SCAN_F11 = 133;
-constexpr std::uint16_t SCAN_F12 = 134;
-
-constexpr std::uint16_t extended(std::uint16_t scan) { return static_cast<std::uint16_t>(EXTENDED_KEY + scan); }
+constexpr std::uint16_t extended(std::uint16_t scan) { return extended_key(scan); }
+constexpr std::uint16_t SCAN_SHIFT_F3 = SCAN_SHIFT_F1 + 2;
 
 // Modifier keys as the terminals number them: 1 + Shift 1, Alt 2, Ctrl 4.
 bool with_shift(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 1) != 0; }
@@ -226,29 +207,7 @@ std::uint16_t cp932_code(const std::string& utf8) {
 // A character named by its code point, as typed: its CP932 code, or 0.
 std::uint16_t character_key(std::uint32_t cp) {
     std::string utf8;
-    if (cp < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) return 0;  // surrogate
-        utf8 += static_cast<char>(0xE0 | (cp >> 12));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xF0 | (cp >> 18));
-        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    return cp932_code(utf8);
-}
-
-bool utf8_acceptable(const std::string& bytes) {
-    auto lead = static_cast<unsigned char>(bytes[0]);
-    std::uint32_t cp = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
-    for (std::size_t i = 1; i < bytes.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-    static constexpr std::uint32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < SMALLEST[bytes.size()]) return false;   // overlong form
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;  // surrogate
-    return cp <= 0x10FFFF;
+    return append_utf8(utf8, cp) ? cp932_code(utf8) : 0;
 }
 
 void start_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys);
@@ -293,10 +252,10 @@ void start_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
         } else if (b >= 0xA1 && b <= 0xDF) {
             keys.push_back(b);  // half-width katakana
         }
-    } else if (b >= 0xC2 && b <= 0xF4) {
+    } else if (const std::size_t length = utf8_length_of_lead(b); length > 1) {
         begin_sequence(d, DecodeState::UTF8);
         d.sequence.push_back(static_cast<char>(b));
-        d.utf8_missing = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        d.utf8_missing = static_cast<int>(length - 1);
     }
     // Anything else (a stray continuation byte, an invalid lead) is dropped.
 }
@@ -346,13 +305,14 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
             break;
         case DecodeState::SS3: sequence_byte(d, b, keys, ss3_key); break;
         case DecodeState::UTF8:
-            if ((b & 0xC0) != 0x80) {
+            if (!is_utf8_continuation(b)) {
                 break_sequence(d, b, keys);
                 break;
             }
             d.sequence.push_back(static_cast<char>(b));
             if (--d.utf8_missing == 0) {
-                std::uint16_t code = utf8_acceptable(d.sequence) ? cp932_code(d.sequence) : 0;
+                char32_t cp = 0;
+                std::uint16_t code = sole_utf8_char(d.sequence, cp) ? cp932_code(d.sequence) : 0;
                 if (code) keys.push_back(code);
                 to_text(d);
             }
