@@ -127,11 +127,9 @@ constexpr std::string_view FULL_WIDTH_QUESTION_MARK = "\xEF\xBC\x9F";  // U+FF1F
 
 bool is_half_width_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
-bool starts_double_byte(std::string_view text, std::size_t i) { return char_length(text, i) == 2; }
-
 // A double-byte character starting at `column`; `space_follows`: the text
 // goes on with a half-width space.
-void append_double_byte(std::string& out, std::uint16_t code, int& column, bool space_follows) {
+void append_double_byte(std::string& out, std::uint16_t code, int column, bool space_follows) {
     std::uint32_t cp = code_point_of(code);
     if (cp == UNMAPPABLE) {
         out += FULL_WIDTH_QUESTION_MARK;
@@ -147,7 +145,6 @@ void append_double_byte(std::string& out, std::uint16_t code, int& column, bool 
     } else {
         append_utf8(out, cp);
     }
-    column += 2;
 }
 
 // ---- Colours on black -------------------------------------------------------
@@ -208,31 +205,39 @@ void sync_attr(std::string& out, Utf8Form& form) {
     if (form.on_black && !form.sent_known) send_attr(out, form, on_black(form.program_attr));
 }
 
-// A CSI sequence from its ESC; returns its length. Follows the moves that
-// change the cursor column; on black, attributes and clearing go as said
-// above.
-std::size_t pass_control_sequence(std::string_view text, std::size_t start, std::string& out, Utf8Form& form) {
-    const ControlSequence seq = read_control_sequence(text, start);
-    int& column = form.column;
-    switch (seq.final) {
-        case 'H':
-        case 'f': column = at_least_one(seq.count > 1 ? seq.params[1] : 0); break;
-        case 'G': column = at_least_one(seq.params[0]); break;
-        case 'C': column += at_least_one(seq.params[0]); break;
-        case 'D': column = at_least_one(column - at_least_one(seq.params[0])); break;
-        case 'm':
-            apply_sgr(form.program_attr, seq.params, seq.count);
-            if (form.on_black) {
-                send_attr(out, form, on_black(form.program_attr));
-                return seq.length;
-            }
-            form.sent_known = false;
-            break;
-        case 'J': sync_attr(out, form); break;
-        default: break;
+// A CSI sequence of the program: on black, attributes and clearing go as
+// said above; everything else passes as written.
+void convert_sequence(std::string& out, Utf8Form& form, const ControlSequence& seq, std::string_view bytes) {
+    if (seq.final == 'm') {
+        apply_sgr(form.program_attr, seq.params, seq.count);
+        if (form.on_black) {
+            send_attr(out, form, on_black(form.program_attr));
+            return;
+        }
+        form.sent_known = false;
+    } else if (seq.final == 'J') {
+        sync_attr(out, form);
     }
-    out.append(text.substr(start, seq.length));
-    return seq.length;
+    out.append(bytes);
+}
+
+// A character the image showed from `column`.
+void convert_character(std::string& out, Utf8Form& form, const ImagePiece& piece, bool space_follows) {
+    sync_attr(out, form);
+    const std::uint16_t code = piece.code;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code <= 0xFF && is_half_width_katakana(static_cast<unsigned char>(code))) {
+        std::uint32_t cp = code_point_of(code);
+        if (cp == UNMAPPABLE) out.push_back('?');
+        else append_utf8(out, cp);
+    } else if (code > 0xFF) {
+        append_double_byte(out, code, piece.column, space_follows);
+    } else {
+        // A byte that starts no character, or a lead byte without its
+        // trail byte: one column, shown as "?".
+        out.push_back('?');
+    }
 }
 
 // Shift-JIS, Shift_JIS-2004, CP932 and the other names of the family.
@@ -264,69 +269,45 @@ OutputForm output_form_from_locale() {
 void set_output_form(OutputForm form) { current_form = form; }
 OutputForm output_form() { return current_form; }
 
-std::string cp932_to_terminal_utf8(std::string_view text, Utf8Form& form) {
+std::string cp932_to_terminal_utf8(std::string_view text, Utf8Form& form, ScreenImage& image) {
     std::string out;
-    append_terminal_utf8(out, text, form);
+    append_terminal_utf8(out, text, form, image);
     return out;
 }
 
-void append_terminal_utf8(std::string& out, std::string_view text, Utf8Form& form) {
-    int& column = form.column;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b == 0x1B) {
-            if (i + 1 < text.size() && text[i + 1] == '[') {
-                i += pass_control_sequence(text, i, out, form);
-            } else if (i + 1 < text.size() && text[i + 1] >= 0x20 && text[i + 1] <= 0x7E) {
-                // A two-byte escape: its second byte is not shown.
-                out.append(text.substr(i, 2));
-                i += 2;
-            } else {
-                out.push_back(text[i++]);
-            }
-            continue;
-        }
-        if (b < 0x20 || b == 0x7F) {
-            if (b == '\r') column = 1;
-            else if (b == '\b' && column > 1) --column;
-            out.push_back(text[i++]);
-            continue;
-        }
-        sync_attr(out, form);
-        if (b < 0x80) {
-            out.push_back(text[i++]);
-            ++column;
-        } else if (is_half_width_katakana(b)) {
-            std::uint32_t cp = code_point_of(b);
-            if (cp == UNMAPPABLE) out.push_back('?');
-            else append_utf8(out, cp);
-            ++i;
-            ++column;
-        } else if (starts_double_byte(text, i)) {
-            auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
-            append_double_byte(out, code, column, i + 2 < text.size() && text[i + 2] == ' ');
-            i += 2;
+void append_terminal_utf8(std::string& out, std::string_view text, Utf8Form& form, ScreenImage& image,
+                          std::string* shown_cp932) {
+    for (std::size_t i = 0; i < text.size();) {
+        const ImagePiece piece = image_apply_piece(image, text, i);
+        const std::string_view bytes = text.substr(i, piece.length);
+        i += piece.length;
+        if (piece.dropped) continue;
+        if (shown_cp932) shown_cp932->append(bytes);
+        if (piece.character) {
+            // The text's own space comes next, and is shown.
+            const bool space_follows = i < text.size() && text[i] == ' ' && piece.column + 2 <= SCREEN_COLUMNS;
+            convert_character(out, form, piece, space_follows);
+        } else if (piece.sequence.length != 0) {
+            convert_sequence(out, form, piece.sequence, bytes);
         } else {
-            // A byte that starts no character, or a lead byte without its
-            // trail byte: one column, shown as "?".
-            out.push_back('?');
-            ++i;
-            ++column;
+            out.append(bytes);
         }
     }
 }
 
 namespace {
 
-// Bytes on their way to the terminal, past the screen image. The first
-// output after a key wait hides the cursor again.
-void send(std::string_view cp932_bytes) {
-    if (cp932_bytes.empty()) return;
-    std::string& out = captured_written ? *captured_written : pending;
-    const bool to_terminal = captured_written || !captured_cp932;
-    if (captured_cp932) captured_cp932->append(cp932_bytes);
-    if (!to_terminal) return;
+// Where the terminal's bytes go: the capture of a test, or the output
+// gathered for the next flush; null when a test captures the program's
+// bytes alone.
+std::string* terminal_bytes() {
+    if (captured_written) return captured_written;
+    return captured_cp932 ? nullptr : &pending;
+}
+
+// Before anything more goes to the terminal: the cursor hidden again
+// after a key wait, and what a signal handler changed taken in.
+void prepare_terminal(std::string& out) {
     if (terminal_given_back) {
         terminal_given_back = 0;
         terminal_form.sent_known = false;
@@ -336,19 +317,33 @@ void send(std::string_view cp932_bytes) {
         cursor_shown = 0;
     }
     terminal_form.on_black = !settings.without_colours;
-    if (current_form == OutputForm::UTF8) append_terminal_utf8(out, cp932_bytes, terminal_form);
-    else out.append(cp932_bytes);
+}
+
+// CP932 output through `image` to the terminal, in the current form.
+void write_through(ScreenImage& image, std::string_view cp932_bytes) {
+    if (cp932_bytes.empty()) return;
+    std::string* out = terminal_bytes();
+    if (out && current_form == OutputForm::UTF8) {
+        prepare_terminal(*out);
+        append_terminal_utf8(*out, cp932_bytes, terminal_form, image, captured_cp932);
+        return;
+    }
+    const std::string_view shown = image_apply(image, cp932_bytes, cut_bytes);
+    if (captured_cp932) captured_cp932->append(shown);
+    if (out && !shown.empty()) {
+        prepare_terminal(*out);
+        out->append(shown);
+    }
 }
 
 // Bytes for the terminal alone, past the screen image and the conversion.
 void send_raw(std::string_view bytes) {
-    if (captured_written) captured_written->append(bytes);
-    else if (!captured_cp932) pending.append(bytes);
+    if (std::string* out = terminal_bytes()) out->append(bytes);
 }
 
 }  // namespace
 
-void console_write(std::string_view cp932_bytes) { send(image_apply(screen_image, cp932_bytes, cut_bytes)); }
+void console_write(std::string_view cp932_bytes) { write_through(screen_image, cp932_bytes); }
 
 void console_flush() {
     if (pending.empty()) return;
@@ -380,15 +375,18 @@ void console_give_back_in_signal() {
 
 // A repaint follows a resume or a resize: the shell may have left its own
 // colours set meanwhile.
+// Drawn through a copy of the image, which they leave as it was.
 void console_repaint() {
     terminal_form.sent_known = false;
-    send(image_repaint_text(screen_image));
+    ScreenImage copy = screen_image;
+    write_through(copy, image_repaint_text(screen_image));
     console_flush();
 }
 
 void console_show_window_notice(int rows, int columns) {
     terminal_form.sent_known = false;
-    send(window_notice_text(rows, columns));
+    ScreenImage notice = screen_image;
+    write_through(notice, window_notice_text(rows, columns));
     console_flush();
 }
 

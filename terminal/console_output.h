@@ -45,10 +45,9 @@ void console_repaint();
 // (rows x columns); flushed. The screen image keeps the game's screen.
 void console_show_window_notice(int rows, int columns);
 
-// What the UTF-8 form follows across writes: the cursor column (1-based)
-// and the attributes, the program's and the terminal's.
+// What the UTF-8 form follows across writes: the attributes, the
+// program's and the terminal's. (The cursor's column is the image's.)
 struct Utf8Form {
-    int column = 1;
     // Every cell on black, bright colours as their bright codes; false
     // under NO_COLOR, when attributes pass as the program writes them.
     bool on_black = true;
@@ -65,9 +64,12 @@ struct Utf8Form {
     bool sent_known = false;
 };
 
-// Converts CP932 bytes to what console_write would send in UTF-8 form.
-std::string cp932_to_terminal_utf8(std::string_view cp932_bytes, Utf8Form& form);
-void append_terminal_utf8(std::string& out, std::string_view cp932_bytes, Utf8Form& form);
+// Converts CP932 bytes to what console_write would send in UTF-8 form,
+// applying them to `image` on the way (the characters it drops are not
+// sent; the shown bytes are appended to `shown_cp932` when given).
+std::string cp932_to_terminal_utf8(std::string_view cp932_bytes, Utf8Form& form, ScreenImage& image);
+void append_terminal_utf8(std::string& out, std::string_view cp932_bytes, Utf8Form& form, ScreenImage& image,
+                          std::string* shown_cp932 = nullptr);
 
 // Tests: while set, console_write appends the CP932 bytes to cp932_log and
 // the converted bytes to written_log (either may be null) at once instead

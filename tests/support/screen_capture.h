@@ -41,7 +41,8 @@ struct ScreenCapture {
         if (output_form() != OutputForm::UTF8) return "\x1b[2J";
         Utf8Form form;
         form.on_black = !settings.without_colours;
-        return cp932_to_terminal_utf8("\x1b[2J", form);
+        ScreenImage image;
+        return cp932_to_terminal_utf8("\x1b[2J", form, image);
     }
     void clear() {
         written.clear();

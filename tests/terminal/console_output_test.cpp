@@ -53,9 +53,10 @@ TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
     for (const auto& c : cases) {
         Utf8Form form;
         form.on_black = false;  // the colours have a table of their own
-        form.column = c.start_column;
-        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, form), c.utf8) << c.name;
-        EXPECT_EQ(form.column, c.end_column) << c.name;
+        ScreenImage image;
+        image.column = c.start_column;
+        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, form, image), c.utf8) << c.name;
+        EXPECT_EQ(image.column, c.end_column) << c.name;
     }
 }
 
@@ -83,11 +84,13 @@ TEST(ConsoleOutput, ColoursGoOnBlackInTheirBrightCodes) {
         Utf8Form form;
         form.sent_known = c.sent_known;
         if (c.sent_known) form.sent = {37, 40, false, false};
-        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, form), c.utf8) << c.name;
+        ScreenImage image;
+        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, form, image), c.utf8) << c.name;
     }
     Utf8Form no_colour;
     no_colour.on_black = false;
-    EXPECT_EQ(cp932_to_terminal_utf8("\x1b[2J\x1b[1;36mA\x1b[0m", no_colour), "\x1b[2J\x1b[1;36mA\x1b[0m")
+    ScreenImage image;
+    EXPECT_EQ(cp932_to_terminal_utf8("\x1b[2J\x1b[1;36mA\x1b[0m", no_colour, image), "\x1b[2J\x1b[1;36mA\x1b[0m")
         << "NO_COLOR: the attributes pass as written";
 }
 

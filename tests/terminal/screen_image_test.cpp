@@ -200,8 +200,9 @@ TEST(WindowNotice, FitsTheWindowAndNamesBothSizes) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
         TerminalModel s;
         Utf8Form form;
+        ScreenImage image;
         model_feed(s, "old text all over");
-        model_feed(s, cp932_to_terminal_utf8(window_notice_text(c.rows, c.columns), form));
+        model_feed(s, cp932_to_terminal_utf8(window_notice_text(c.rows, c.columns), form, image));
         for (std::size_t i = 0; i < c.lines.size(); ++i)
             EXPECT_TRUE(model_reads(s, static_cast<int>(i) + 1, 1, c.lines[i], PLAIN)) << model_dump(s);
         // Nothing outside the window, and the rest of it blank.
