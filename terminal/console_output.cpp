@@ -156,8 +156,9 @@ void append_double_byte(std::string& out, std::uint16_t code, int column, bool s
 // grey, and the screen is cleared with black set (terminals erase with the
 // current background). A bright colour is sent as its bright code (90 to
 // 97) besides bold, since some terminals draw bold heavier but no brighter.
-// The form follows what it last set on the terminal and sends only what
-// changes, or a reset and the whole attribute when that is shorter.
+// The form follows what it last set on the terminal and sends, just
+// before the next text, only what changes, or a reset and the whole
+// attribute when that is shorter.
 
 using SentAttr = Utf8Form::Sent;
 
@@ -166,43 +167,52 @@ SentAttr on_black(const CellAttr& a) {
     return {(a.bright ? 90 : 30) + colour, 40 + (a.bg < 0 ? 0 : a.bg), a.bright, a.reverse};
 }
 
-void append_param(std::string& params, int n) {
-    if (!params.empty()) params.push_back(';');
-    params += std::to_string(n);
-}
-
-void append_sgr(std::string& out, const std::string& params) {
-    out += "\x1b[";
-    out += params;
-    out.push_back('m');
-}
+// SGR parameters built in place (no number has more than three digits).
+struct SgrParams {
+    char bytes[24];
+    std::size_t size = 0;
+    void add(int n) {
+        if (size != 0) bytes[size++] = ';';
+        if (n >= 100) bytes[size++] = static_cast<char>('0' + n / 100);
+        if (n >= 10) bytes[size++] = static_cast<char>('0' + n / 10 % 10);
+        bytes[size++] = static_cast<char>('0' + n % 10);
+    }
+};
 
 // Sets `want` on a terminal that has `form.sent` (when known).
 void send_attr(std::string& out, Utf8Form& form, const SentAttr& want) {
     if (form.sent_known && form.sent == want) return;
-    std::string whole = "0";
-    if (want.bold) append_param(whole, 1);
-    if (want.fg != 39) append_param(whole, want.fg);
-    if (want.bg != 49) append_param(whole, want.bg);
-    if (want.reverse) append_param(whole, 7);
+    SgrParams change;
     if (form.sent_known) {
-        std::string change;
         const SentAttr& had = form.sent;
-        if (had.bold != want.bold) append_param(change, want.bold ? 1 : 22);
-        if (had.fg != want.fg) append_param(change, want.fg);
-        if (had.bg != want.bg) append_param(change, want.bg);
-        if (had.reverse != want.reverse) append_param(change, want.reverse ? 7 : 27);
-        if (change.size() < whole.size()) whole = change;
+        if (had.bold != want.bold) change.add(want.bold ? 1 : 22);
+        if (had.fg != want.fg) change.add(want.fg);
+        if (had.bg != want.bg) change.add(want.bg);
+        if (had.reverse != want.reverse) change.add(want.reverse ? 7 : 27);
     }
-    append_sgr(out, whole);
+    // On black the whole attribute is never shorter than "0;37;40".
+    constexpr std::size_t SHORTEST_WHOLE = 7;
+    SgrParams whole;
+    if (!form.sent_known || change.size >= SHORTEST_WHOLE) {
+        whole.add(0);
+        if (want.bold) whole.add(1);
+        if (want.fg != 39) whole.add(want.fg);
+        if (want.bg != 49) whole.add(want.bg);
+        if (want.reverse) whole.add(7);
+    }
+    const SgrParams& sent = form.sent_known && (whole.size == 0 || change.size < whole.size) ? change : whole;
+    out += "\x1b[";
+    out.append(sent.bytes, sent.size);
+    out.push_back('m');
     form.sent = want;
     form.sent_known = true;
 }
 
-// Before text or clearing: the terminal's attribute is the one the form
-// set (only unknown at the start and after the terminal was given back).
+// Before text, clearing or a new line: the program's attribute on black.
+// Attributes are set only here, so one that nothing is drawn in (a reset
+// just before the next colour) is never sent.
 void sync_attr(std::string& out, Utf8Form& form) {
-    if (form.on_black && !form.sent_known) send_attr(out, form, on_black(form.program_attr));
+    if (form.on_black) send_attr(out, form, on_black(form.program_attr));
 }
 
 // A CSI sequence of the program: on black, attributes and clearing go as
@@ -210,10 +220,7 @@ void sync_attr(std::string& out, Utf8Form& form) {
 void convert_sequence(std::string& out, Utf8Form& form, const ControlSequence& seq, std::string_view bytes) {
     if (seq.final == 'm') {
         apply_sgr(form.program_attr, seq.params, seq.count);
-        if (form.on_black) {
-            send_attr(out, form, on_black(form.program_attr));
-            return;
-        }
+        if (form.on_black) return;
         form.sent_known = false;
     } else if (seq.final == 'J') {
         sync_attr(out, form);
@@ -277,12 +284,16 @@ std::string cp932_to_terminal_utf8(std::string_view text, Utf8Form& form, Screen
 
 void append_terminal_utf8(std::string& out, std::string_view text, Utf8Form& form, ScreenImage& image,
                           std::string* shown_cp932) {
+    std::size_t shown_from = 0;  // the shown bytes go to `shown_cp932` in runs
     for (std::size_t i = 0; i < text.size();) {
         const ImagePiece piece = image_apply_piece(image, text, i);
         const std::string_view bytes = text.substr(i, piece.length);
+        if (piece.dropped) {
+            if (shown_cp932) shown_cp932->append(text.substr(shown_from, i - shown_from));
+            shown_from = i + piece.length;
+        }
         i += piece.length;
         if (piece.dropped) continue;
-        if (shown_cp932) shown_cp932->append(bytes);
         if (piece.character) {
             // The text's own space comes next, and is shown.
             const bool space_follows = i < text.size() && text[i] == ' ' && piece.column + 2 <= SCREEN_COLUMNS;
@@ -290,9 +301,11 @@ void append_terminal_utf8(std::string& out, std::string_view text, Utf8Form& for
         } else if (piece.sequence.length != 0) {
             convert_sequence(out, form, piece.sequence, bytes);
         } else {
+            if (bytes[0] == '\n') sync_attr(out, form);  // a scrolled-in row takes the background
             out.append(bytes);
         }
     }
+    if (shown_cp932) shown_cp932->append(text.substr(shown_from));
 }
 
 namespace {
@@ -389,6 +402,8 @@ void console_show_window_notice(int rows, int columns) {
     write_through(notice, window_notice_text(rows, columns));
     console_flush();
 }
+
+void forget_terminal_attributes() { terminal_form.sent_known = false; }
 
 void capture_console_output(std::string* cp932_log, std::string* written_log) {
     console_flush();

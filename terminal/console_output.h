@@ -71,6 +71,10 @@ std::string cp932_to_terminal_utf8(std::string_view cp932_bytes, Utf8Form& form,
 void append_terminal_utf8(std::string& out, std::string_view cp932_bytes, Utf8Form& form, ScreenImage& image,
                           std::string* shown_cp932 = nullptr);
 
+// Tests: the terminal is taken to know nothing of what the form set, as
+// a terminal model that starts watching here (ScreenCapture::clear).
+void forget_terminal_attributes();
+
 // Tests: while set, console_write appends the CP932 bytes to cp932_log and
 // the converted bytes to written_log (either may be null) at once instead
 // of gathering them for standard output. Pass nulls to write to standard

@@ -116,6 +116,9 @@ void drain_keys() {
     for (;;) {
         discard_keys();
         if (!settings.settle_wait) return;
+        // The drawing is done: the cursor stands where the key wait that
+        // follows shows it, and goes out with the drawing's last write.
+        console_show_cursor();
         pause_tenth();
         if (!poll_key()) return;
     }

@@ -44,9 +44,11 @@ struct ScreenCapture {
         ScreenImage image;
         return cp932_to_terminal_utf8("\x1b[2J", form, image);
     }
+    // Starts anew, as a terminal that sees only what comes from here on.
     void clear() {
         written.clear();
         cp932.clear();
+        forget_terminal_attributes();
     }
 
 private:

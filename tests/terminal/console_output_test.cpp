@@ -72,13 +72,16 @@ TEST(ConsoleOutput, ColoursGoOnBlackInTheirBrightCodes) {
     const Case cases[] = {
         {"clearing at the start sets black first", false, "\x1b[2J", "\x1b[0;37;40m\x1b[2J"},
         {"text at the start too", false, "ab", "\x1b[0;37;40mab"},
-        {"bright colour and back", true, "\x1b[1;36mA\x1b[0m", "\x1b[1;96mA\x1b[22;37m"},
-        {"plain colour and back", true, "\x1b[35mA\x1b[0m", "\x1b[35mA\x1b[37m"},
-        {"bright on a background", true, "\x1b[1;41mA\x1b[0m", "\x1b[1;97;41mA\x1b[0;37;40m"},
-        {"bright reversed", true, "\x1b[1;31;7mA\x1b[0m", "\x1b[1;91;7mA\x1b[0;37;40m"},
+        {"bright colour and back", true, "\x1b[1;36mA\x1b[0mB", "\x1b[1;96mA\x1b[22;37mB"},
+        {"plain colour and back", true, "\x1b[35mA\x1b[0mB", "\x1b[35mA\x1b[37mB"},
+        {"bright on a background", true, "\x1b[1;41mA\x1b[0mB", "\x1b[1;97;41mA\x1b[0;37;40mB"},
+        {"bright reversed", true, "\x1b[1;31;7mA\x1b[0mB", "\x1b[1;91;7mA\x1b[0;37;40mB"},
         {"a reset that changes nothing sends nothing", true, "\x1b[0mA\x1b[m", "A"},
         {"from an unknown state the whole attribute", false, "\x1b[1;33mA", "\x1b[0;1;93;40mA"},
         {"clearing when known sends no colour", true, "\x1b[2J", "\x1b[2J"},
+        {"set just before the text it colours", true, "\x1b[1;36mA\x1b[0m\x1b[3;5H\x1b[1;37mB\x1b[0m",
+         "\x1b[1;96mA\x1b[3;5H\x1b[97mB"},
+        {"clearing in the current colour", true, "\x1b[1;41m\x1b[2J", "\x1b[1;97;41m\x1b[2J"},
     };
     for (const auto& c : cases) {
         Utf8Form form;

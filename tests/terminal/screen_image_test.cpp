@@ -247,7 +247,10 @@ TEST(Flush, SendsThePrintsSinceTheLastFlushInOneWrite) {
         pause_tenth();
         locate(1, 2);
         ring_bell();
-        EXPECT_EQ(recorder.writes(), (std::vector<std::string>{"\x1b[1;1Ha", "\x1b[1;2H\a"}));
+        // (In UTF-8 the reset after the busy screen's last colour, yellow,
+        // goes out with the next text.)
+        const std::string a = form == OutputForm::UTF8 ? "\x1b[1;1H\x1b[37ma" : "\x1b[1;1Ha";
+        EXPECT_EQ(recorder.writes(), (std::vector<std::string>{a, "\x1b[1;2H\a"}));
     }
     set_output_form(OutputForm::UTF8);
 }
