@@ -10,6 +10,7 @@
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
+#include "terminal/version.h"
 
 namespace kel {
 
@@ -212,6 +213,9 @@ constexpr std::string_view POSITION_LABELS[] = {
 
 constexpr std::string_view TITLE_TEXT = "ＫＥＬ v1.24  Team KEL"_sj;
 static_assert(TITLE_TEXT.size() == 22);
+// The title is a fixed screen text; a new project version needs a new one.
+static_assert(TITLE_TEXT.find(" v" KEL_VERSION "  ") != std::string_view::npos,
+              "the title text names another version than the project");
 
 void check_index(int i, int first, int last) {
     if (i < first || i > last) raise_fatal(TEXT_TABLE_INDEX_ERROR);

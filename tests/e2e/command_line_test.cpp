@@ -32,12 +32,7 @@ bool same_modes(const termios& a, const termios& b) {
 
 class CommandLineTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kel-command-line-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        directory = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
+    void SetUp() override { ASSERT_FALSE(directory.empty()); }
 
     PtyLaunch launch(const std::vector<std::string>& args, const std::string& term) {
         PtyLaunch l;
@@ -82,7 +77,8 @@ protected:
         return text;
     }
 
-    std::string directory;
+    const TempFolder folder{"kel-command-line"};
+    const std::string directory = folder.path;
 };
 
 TEST_F(CommandLineTest, HelpAndVersionLeaveTheTerminalAndTheFolderAlone) {
@@ -93,7 +89,7 @@ TEST_F(CommandLineTest, HelpAndVersionLeaveTheTerminalAndTheFolderAlone) {
     const Case cases[] = {
         {{"--help"}, "Usage: kel "},
         {{"/F", "-h", "/O"}, "Usage: kel "},
-        {{"--version"}, "kel 1.24\r\n"},
+        {{"--version"}, "kel " KEL_VERSION "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

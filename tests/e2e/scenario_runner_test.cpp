@@ -36,10 +36,9 @@ using namespace kel;
 
 namespace {
 
-std::string scenario_folder() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/scenarios";
-}
+// The build names the folder, which holds wherever the sources and the
+// build folder are and whatever the compiler makes of source paths.
+std::string scenario_folder() { return KEL_SCENARIO_FOLDER; }
 
 std::vector<std::string> scenario_files() {
     std::vector<std::string> files;
@@ -331,31 +330,22 @@ std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
 // Most machines have no Shift-JIS locale installed; glibc's localedef can
 // build one from its sources into a folder of our own (once per run), which
 // the game then finds through LOCPATH. Empty when that is not possible.
-struct BuiltLocales {
-    std::map<std::string, std::string> paths;
-    ~BuiltLocales() {
-        for (const auto& [name, path] : paths)
-            if (!path.empty()) std::filesystem::remove_all(path);
-    }
-};
-
 std::string built_locale_path(const std::string& locale) {
-    static BuiltLocales locales;
-    auto& built = locales.paths;
+    // No folder for a locale that could not be built.
+    static std::map<std::string, std::unique_ptr<TempFolder>> built;
     auto known = built.find(locale);
-    if (known != built.end()) return known->second;
-    std::string& path = built[locale];
+    if (known != built.end()) return known->second ? known->second->path : std::string();
+    std::unique_ptr<TempFolder>& kept = built[locale];
     std::size_t dot = locale.find('.');
-    if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return path;
-    char folder[] = "/tmp/kel-locale-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return path;
-    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " + folder +
-        "/" + locale + " >/dev/null 2>&1";
+    if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return {};
+    auto folder = std::make_unique<TempFolder>("kel-locale");
+    if (folder->path.empty()) return {};
+    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " +
+        folder->path + "/" + locale + " >/dev/null 2>&1";
     struct stat made {};
-    if (std::system(command.c_str()) == 0 && stat((std::string(folder) + "/" + locale).c_str(), &made) == 0)
-        path = folder;
-    else std::filesystem::remove_all(folder);
-    return path;
+    if (std::system(command.c_str()) == 0 && stat((folder->path + "/" + locale).c_str(), &made) == 0)
+        kept = std::move(folder);
+    return kept ? kept->path : std::string();
 }
 
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
@@ -379,5 +369,11 @@ TEST_P(EndToEnd, Scenario) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(scenario_files()), case_name);
+
+// A folder that was moved or mistyped would leave no scenario to run, and
+// so none to fail.
+TEST(EndToEndScenarios, TheFolderHoldsScenarios) {
+    EXPECT_FALSE(scenario_files().empty()) << "no *.scn file in " << scenario_folder();
+}
 
 }  // namespace

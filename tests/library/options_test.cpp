@@ -148,5 +148,5 @@ TEST(Options, HelpAndVersionAreWholeArguments) {
             start = end + 1;
         }
     }
-    EXPECT_EQ(version_text(), "kel 1.24\n");
+    EXPECT_EQ(version_text(), "kel " KEL_VERSION "\n");
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/data_file.h"
+#include "tests/support/temp_folder.h"
 
 using namespace kel;
 
@@ -35,12 +36,7 @@ void write_file(const std::string& path, std::string_view text) { std::ofstream(
 // A directory of its own for each test, removed afterwards.
 class KelSolveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/kel-solve-test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     // The real binary, run in the test's directory, `input` on its
     // standard input.
@@ -71,7 +67,8 @@ protected:
         return result;
     }
 
-    std::string dir;
+    const TempFolder folder{"kel-solve-test"};
+    const std::string dir = folder.path;
 };
 
 TEST_F(KelSolveTest, ArrangementsGetOneLineEach) {
@@ -100,7 +97,7 @@ TEST_F(KelSolveTest, HelpAndVersionGoToStandardOutput) {
     }
     const ProgramRun r = run({"--version"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "kel-solve 1.24\n");
+    EXPECT_EQ(r.out, "kel-solve " KEL_VERSION "\n");
 }
 
 TEST_F(KelSolveTest, DashDashEndsTheOptions) {
