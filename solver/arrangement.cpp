@@ -1,7 +1,5 @@
 #include "solver/arrangement.h"
 
-#include <cstdio>
-
 namespace kel {
 
 ParsedArrangement parse_arrangement(std::string_view text) {
@@ -52,21 +50,6 @@ std::string arrangement_text(PackedRow row) {
     std::string text(10, '0');
     for (int i = 1; i <= 10; ++i) text[static_cast<std::size_t>(i - 1)] = position_char(packed_cell(row, i));
     return text;
-}
-
-std::string escaped_text(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F) {
-            shown += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-            shown += escaped;
-        }
-    }
-    return shown;
 }
 
 }  // namespace kel

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "solver/packed_row.h"
+#include "terminal/escaped_text.h"
 
 namespace kel {
 
@@ -25,9 +26,5 @@ std::string arrangement_fault_text(const ParsedArrangement& parsed, std::string_
 
 // The ten characters of the problem text of a row.
 std::string arrangement_text(PackedRow row);
-
-// Bytes of a text someone else wrote, shown safely: printable ASCII as it
-// stands, every other byte as \xNN.
-std::string escaped_text(std::string_view text);
 
 }  // namespace kel

@@ -1,7 +1,7 @@
 // The real game on a pseudo-terminal, for what is decided before the game
-// starts: --help, --version and a terminal it cannot use leave the
-// terminal's modes as they were and write no KEL.DAT; NO_COLOR draws the
-// game without a colour.
+// starts: --help, --version, an unknown option and a terminal it cannot
+// use leave the terminal's modes as they were and write no KEL.DAT;
+// NO_COLOR draws the game without a colour.
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -102,6 +102,25 @@ TEST_F(CommandLineTest, HelpAndVersionLeaveTheTerminalAndTheFolderAlone) {
     }
     // The usage names the manual.
     EXPECT_NE(run({"--help"}, "xterm").terminal.find("kel(6)"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, AnUnknownOptionGetsOneLineOnStandardErrorAndExitCode2) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string word;
+    };
+    const Case cases[] = {{{"--bogus"}, "--bogus"}, {{"/F", "--verison", "/O"}, "--verison"}, {{"-x"}, "-x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const ProgramRun r = run(c.args, "xterm", true);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.terminal, "") << "nothing drawn";
+        EXPECT_NE(r.err.find(c.word), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("kel --help"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_TRUE(r.modes_kept);
+        EXPECT_TRUE(r.files.empty()) << "KEL.DAT untouched";
+    }
 }
 
 TEST_F(CommandLineTest, DumbTerminalGetsOneLineOnStandardErrorAndExitCode1) {
