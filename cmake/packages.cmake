@@ -3,15 +3,16 @@
 # with the programs stripped.
 set(CPACK_PACKAGE_NAME kel)
 set(CPACK_PACKAGE_VENDOR "The KEL authors")
-# The address a distribution writes in the Maintainer field.
-set(KEL_PACKAGE_CONTACT "The KEL authors <kel@example.org>" CACHE STRING "Maintainer of the packages")
 set(CPACK_PACKAGE_CONTACT "${KEL_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "number puzzle for the text terminal: put the bars in order")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A row of the values 1 to 10 stands on the board as ten bars. Reverse the first k bars (k = 2 to 10) until the "
-    "row reads 1 to 10, in as few moves as you can. The game keeps a library of up to 999 problems with their "
-    "records in a Shift-JIS text file, KEL.DAT, in the current directory; its texts are Japanese. kel-solve tells "
-    "the fewest moves for any problem and how far each record is from them.")
+# The long description, in lines as the package's control file keeps them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A row of the values 1 to 10 stands on the board as ten bars. Reverse the\n"
+       "first k bars (k = 2 to 10) until the row reads 1 to 10, in as few moves as\n"
+       "you can. The game keeps a library of up to 999 problems with their records\n"
+       "in a Shift-JIS text file, KEL.DAT, in the current directory; its screens\n"
+       "are in Japanese. kel-solve tells the fewest moves for any problem and how\n"
+       "far each record is from them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
