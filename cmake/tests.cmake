@@ -36,7 +36,8 @@ set(PUZZLE_STATE ${KEL_TEST_ROOT}/support/puzzle_state.cpp)
 set(LIBRARY_STATE ${PUZZLE_STATE} ${KEL_TEST_ROOT}/support/library_state.cpp)
 set(GAME_STATE ${LIBRARY_STATE} ${KEL_TEST_ROOT}/support/game_state.cpp ${KEL_TEST_ROOT}/support/key_script.cpp)
 
-kel_test_binary(kel_terminal_tests unit kel_terminal terminal ${KEL_TEST_ROOT}/support/terminal_model_test.cpp)
+kel_test_binary(kel_terminal_tests unit kel_terminal terminal ${KEL_TEST_ROOT}/support/terminal_model_test.cpp
+  ${KEL_TEST_ROOT}/support/temp_folder_test.cpp)
 kel_test_binary(kel_puzzle_tests unit kel_puzzle puzzle ${PUZZLE_STATE})
 kel_test_binary(kel_library_tests unit kel_library library ${LIBRARY_STATE})
 kel_test_binary(kel_solver_tests unit kel_solver solver ${LIBRARY_STATE})
