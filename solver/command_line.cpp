@@ -15,14 +15,13 @@ namespace kel {
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: kel-solve [-e] [--] ARRANGEMENT|-...  fewest moves and a shortest\n"
-    "                                             move text\n"
-    "       kel-solve --census               arrangements per number of moves\n"
-    "       kel-solve --library [FILE]       records of KEL.DAT (or FILE) against\n"
-    "                                        the fewest possible, each replayed\n"
-    "       kel-solve --help | -h            this text\n"
-    "       kel-solve --version              the version\n"
-    "  -e, --echo   start each answer line with its arrangement and a space\n"
+    "usage: kel-solve [-e] [--] ARRANGEMENT|-...  fewest moves, a shortest move text\n"
+    "       kel-solve --census                    arrangements per number of moves\n"
+    "       kel-solve --library [FILE]            the records of KEL.DAT (or FILE),\n"
+    "                                             each replayed, against the fewest\n"
+    "       kel-solve --help | -h                 this text\n"
+    "       kel-solve --version                   the version\n"
+    "  -e, --echo  start each answer line with its arrangement and a space\n"
     "An arrangement is a problem as the game writes it: the digits 1 to 9, and 0\n"
     "for 10, each once, such as 6482019375 (full-width digits too). A move text\n"
     "names each move's position, 0 for position 10. \"-\" reads arrangements from\n"
