@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "library/data_file.h"
+#include "terminal/sjis.h"
+#include "tests/support/test_locale.h"
 
 using namespace kel;
 
@@ -49,7 +51,8 @@ protected:
 
     // The real binary, run in the test's directory, `input` on its
     // standard input.
-    ProgramRun run(const std::vector<std::string>& args, std::string_view input = "") {
+    ProgramRun run(const std::vector<std::string>& args, std::string_view input = "", const std::string& locale = "C",
+                   const std::string& locale_path = "") {
         const std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
         write_file(in_path, input);
         const pid_t child = fork();
@@ -60,7 +63,8 @@ protected:
             if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
                 chdir(dir.c_str()) != 0)
                 _exit(127);
-            setenv("LC_ALL", "C", 1);  // error texts of the system in English
+            setenv("LC_ALL", locale.c_str(), 1);  // C: error texts of the system in English
+            if (!locale_path.empty()) setenv("LOCPATH", locale_path.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(KEL_SOLVE_BINARY)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
@@ -176,6 +180,20 @@ TEST_F(KelSolveTest, FullWidthDigitsAreDigits) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.err,
               "kel-solve: \"１２３４５６７８９\\xEF\\xBC\": an arrangement has ten characters, this one has 11\n");
+}
+
+// In a Shift-JIS locale arguments and rows are Shift-JIS, full-width
+// digits included, and so are the error lines.
+TEST_F(KelSolveTest, AShiftJisLocaleReadsAndShowsShiftJis) {
+    const TestLocale sjis = test_locale("ja_JP.SJIS");
+    if (!sjis.available) GTEST_SKIP() << "no Shift-JIS locale on this machine, and localedef cannot make it";
+    const std::string row = std::string("３２１４５６７８９０"_sj);
+    const ProgramRun r = run({"-e", std::string("２３４５６７８９０１"_sj), "-"},
+                             "\t" + row + "\r\n" + std::string("１２ア"_sj) + "\n", "ja_JP.SJIS", sjis.locale_path);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "2345678901 2 90\n3214567890 1 3\n");
+    EXPECT_EQ(r.err,
+              row_error(2, "\"" + std::string("１２ア"_sj) + "\": an arrangement has ten characters, this one has 3"));
 }
 
 // --echo: each answer line starts with its arrangement, in ASCII digits,
