@@ -55,7 +55,10 @@ TEST(TypedText, FullWidthDigitsInEitherEncoding) {
     const ParsedArrangement twice = parse_arrangement("1２３４５６７８９１", OutputForm::UTF8);
     EXPECT_EQ(arrangement_fault_text(twice, OutputForm::UTF8), "the digit 1 appears twice");
     const ParsedArrangement kana = parse_arrangement("123456789ア"_sj, OutputForm::SHIFT_JIS);
-    EXPECT_EQ(arrangement_fault_text(kana, OutputForm::SHIFT_JIS), "'" + std::string("ア"_sj) + "' is not a digit");
+    std::string not_a_digit = "'";  // appended piece by piece: g++ 12 warns wrongly about a chain of "+"
+    not_a_digit += "ア"_sj;
+    not_a_digit += "' is not a digit";
+    EXPECT_EQ(arrangement_fault_text(kana, OutputForm::SHIFT_JIS), not_a_digit);
 }
 
 }  // namespace
