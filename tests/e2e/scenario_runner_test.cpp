@@ -9,14 +9,12 @@
 // Every scenario also checks that the folder holds nothing but KEL.DAT at
 // the end: no temporary file is left behind.
 #include <dirent.h>
-#include <locale.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -31,6 +29,7 @@
 #include "tests/e2e/scenario_parser.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
+#include "tests/support/test_locale.h"
 
 using namespace kel;
 
@@ -327,27 +326,6 @@ std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-// Most machines have no Shift-JIS locale installed; glibc's localedef can
-// build one from its sources into a folder of our own (once per run), which
-// the game then finds through LOCPATH. Empty when that is not possible.
-std::string built_locale_path(const std::string& locale) {
-    // No folder for a locale that could not be built.
-    static std::map<std::string, std::unique_ptr<TempFolder>> built;
-    auto known = built.find(locale);
-    if (known != built.end()) return known->second ? known->second->path : std::string();
-    std::unique_ptr<TempFolder>& kept = built[locale];
-    std::size_t dot = locale.find('.');
-    if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return {};
-    auto folder = std::make_unique<TempFolder>("kel-locale");
-    if (folder->path.empty()) return {};
-    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " +
-        folder->path + "/" + locale + " >/dev/null 2>&1";
-    struct stat made {};
-    if (std::system(command.c_str()) == 0 && stat((folder->path + "/" + locale).c_str(), &made) == 0)
-        kept = std::move(folder);
-    return kept ? kept->path : std::string();
-}
-
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EndToEnd, Scenario) {
@@ -355,14 +333,10 @@ TEST_P(EndToEnd, Scenario) {
     std::string error;
     ASSERT_TRUE(parse_scenario(scenario_folder() + "/" + GetParam(), scenario, error)) << error;
     if (!scenario.locale.empty()) {
-        locale_t available = newlocale(LC_ALL_MASK, scenario.locale.c_str(), nullptr);
-        if (available != nullptr) {
-            freelocale(available);
-        } else {
-            scenario.locale_path = built_locale_path(scenario.locale);
-            if (scenario.locale_path.empty())
-                GTEST_SKIP() << "no locale " << scenario.locale << " on this machine, and localedef cannot make it";
-        }
+        const TestLocale locale = test_locale(scenario.locale);
+        if (!locale.available)
+            GTEST_SKIP() << "no locale " << scenario.locale << " on this machine, and localedef cannot make it";
+        scenario.locale_path = locale.locale_path;
     }
     ScenarioRun run(scenario);
     run.run();
