@@ -189,8 +189,12 @@ TEST_F(KelSolveTest, AShiftJisLocaleReadsAndShowsShiftJis) {
                              "\t" + row + "\r\n" + std::string("１２ア"_sj) + "\n", "ja_JP.SJIS", sjis.locale_path);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.out, "2345678901 2 90\n3214567890 1 3\n");
-    EXPECT_EQ(r.err,
-              row_error(2, "\"" + std::string("１２ア"_sj) + "\": an arrangement has ten characters, this one has 3"));
+    // Appended piece by piece: g++ 12 in Release form warns of an overlap in
+    // "…" + std::string.
+    std::string fault = "\"";
+    fault += "１２ア"_sj;
+    fault += "\": an arrangement has ten characters, this one has 3";
+    EXPECT_EQ(r.err, row_error(2, fault));
 }
 
 // --echo: each answer line starts with its arrangement, in ASCII digits,
