@@ -29,6 +29,7 @@
 #include "solver/library_report.h"
 #include "solver/search.h"
 #include "terminal/texts.h"
+#include "tests/support/temp_folder.h"
 
 using namespace kel;
 
@@ -255,12 +256,11 @@ BENCHMARK(CensusPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 // A data file of 999 random problems, each with a record.
 struct LibraryFile {
-    std::string folder, path;
+    TempFolder folder{"kel-solve-bench"};
+    std::string path;
     LibraryFile() {
-        char pattern[] = "/tmp/kel-solve-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        folder = pattern;
-        path = folder + "/KEL.DAT";
+        if (folder.path.empty()) return;
+        path = folder.path + "/KEL.DAT";
         std::ofstream out(path, std::ios::binary);
         out << DATA_FILE_HEADER << std::string(22, ' ') << "\r\n";
         std::mt19937 random(999);
@@ -271,10 +271,6 @@ struct LibraryFile {
             out << line;
         }
     }
-    ~LibraryFile() {
-        std::remove(path.c_str());
-        rmdir(folder.c_str());
-    }
 };
 
 void LibraryReport(benchmark::State& state) {
@@ -284,7 +280,7 @@ void LibraryReport(benchmark::State& state) {
             state.SkipWithError("cannot read the library");
             break;
         }
-        std::string report = library_report(library, OutputForm::UTF8);
+        std::string report = library_report(library, OutputForm::UTF8).text;
         benchmark::DoNotOptimize(report);
     }
 }

@@ -184,6 +184,7 @@ void main_loop_cycle() {
     drain_keys();
     const KeyCode key = next_key();
     push_back_key(key);
+    clear_fewest_moves();
     if (key == KEY_ENTER) redraw_board();
     else ensure_open_problem();
 }
@@ -219,6 +220,7 @@ int run_game(int argc, char** argv) {
     switch (command_request(argc, argv)) {
         case CommandRequest::HELP: return print_and_end(stdout, usage_text(), 0);
         case CommandRequest::VERSION: return print_and_end(stdout, version_text(), 0);
+        case CommandRequest::UNKNOWN_OPTION: return print_and_end(stderr, unknown_option_text(argc, argv), 2);
         case CommandRequest::PLAY: break;
     }
     if (terminal_unusable())
