@@ -28,8 +28,8 @@ namespace {
 OutputForm current_form = OutputForm::UTF8;
 std::string* captured_cp932 = nullptr;
 std::string* captured_written = nullptr;
-// The cursor column and the attribute as the terminal has them, followed
-// across writes.
+// The attributes as the terminal has them, followed across writes (the
+// cursor's column is the screen image's).
 Utf8Form terminal_form;
 // The terminal shows its cursor only while the program waits for a key,
 // so it does not wander over the board while a move is drawn. Set also by
@@ -228,7 +228,7 @@ void convert_sequence(std::string& out, Utf8Form& form, const ControlSequence& s
     out.append(bytes);
 }
 
-// A character the image showed from `column`.
+// A character the image showed from `piece.column`.
 void convert_character(std::string& out, Utf8Form& form, const ImagePiece& piece, bool space_follows) {
     sync_attr(out, form);
     const std::uint16_t code = piece.code;
