@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "terminal/stop_pipe.h"
+#include "terminal/stop_signals.h"
 
 namespace kel {
 

@@ -18,7 +18,7 @@
 #include "terminal/screen_image.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
-#include "terminal/stop_pipe.h"
+#include "terminal/stop_signals.h"
 #include "terminal/utf8.h"
 
 namespace kel {

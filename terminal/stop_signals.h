@@ -1,6 +1,6 @@
-// What the output needs to know of the stops: whether a stop signal came
-// in, and the pipe it makes readable, so that a write the terminal does
-// not take gives way to the stop instead of waiting for ever.
+// Stops from outside, as far as the output needs them: whether a stop
+// signal came in, and the pipe it makes readable, so that a write the
+// terminal does not take gives way to the stop instead of waiting for ever.
 #pragma once
 
 namespace kel {
