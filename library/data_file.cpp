@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -26,30 +25,12 @@ namespace kel {
 
 namespace {
 
-constexpr std::string_view LINE_END = "\r\n";
-
-// Shift-JIS codes of the double-byte characters the words share with the
-// single-byte delimiters.
-constexpr std::uint16_t FULL_WIDTH_SPACE = 0x8140;
-constexpr std::uint16_t IDEOGRAPHIC_COMMA = 0x8141;
-constexpr std::uint16_t FULL_WIDTH_COMMA = 0x8143;
-constexpr std::uint16_t FULL_WIDTH_MINUS = 0x817C;
-constexpr unsigned char HALF_WIDTH_COMMA = 0xA4;
-
-bool is_delimiter(std::uint16_t code) {
-    return code <= 0x20 || code == ',' || code == HALF_WIDTH_COMMA || code == FULL_WIDTH_SPACE ||
-        code == IDEOGRAPHIC_COMMA || code == FULL_WIDTH_COMMA;
-}
-
-bool is_space(std::uint16_t code) { return code == ' ' || code == FULL_WIDTH_SPACE; }
-
 // Reads a file line by line: a line ends at LF, and a CR just before the
 // LF is dropped; the end of the file ends the last line even without a
 // line end. Only the first LINE_LIMIT bytes of a line are kept (more than
 // any field of a problem line can use); the rest is passed over, and a
 // hole of a sparse file is skipped without being read, so neither a huge
 // line nor a huge file costs memory or much time.
-constexpr std::size_t LINE_LIMIT = 1024;
 
 struct LineReader {
     int fd = -1;
@@ -112,36 +93,6 @@ bool read_file_line(LineReader& reader, std::string& line) {
     return got_any;
 }
 
-// The longest run of whole characters from the start of `word` that fits
-// into `capacity` bytes.
-std::string_view cut_to_fit(std::string_view word, std::size_t capacity) {
-    std::size_t end = 0;
-    while (end < word.size()) {
-        std::size_t length = char_length(word, end);
-        if (end + length > capacity) break;
-        end += length;
-    }
-    return word.substr(0, end);
-}
-
-// One problem from its data line. A word longer than its field (digits
-// over 10 bytes, a solution over 20) is cut to the characters that fit, so
-// the field is never left empty for the next field to slide into when the
-// file is read again; a record that is not a number, or too large for the
-// 16-bit field (or negative), reads as 0; the holder takes the characters
-// that fit whole into its 10 bytes.
-Problem read_problem_line(std::string_view line) {
-    Problem problem;
-    next_word(line);  // the problem number: the order of the lines decides
-    ParsedNumber record = parse_number(next_word(line));
-    problem.record =
-        record.ok && record.value >= 0 && record.value <= 0xFFFF ? static_cast<std::uint16_t>(record.value) : 0;
-    problem.digits = cut_to_fit(next_word(line), DIGITS_LENGTH);
-    problem.holder = read_name_field(line);
-    problem.solution = cut_to_fit(next_word(line), SOLUTION_CAPACITY);
-    return problem;
-}
-
 // The problems of an open data file: the header line skipped, then one
 // problem per line that is not empty, at most 999. False when a read
 // failed part way (the problems would be incomplete).
@@ -159,38 +110,10 @@ bool read_problems(int fd, std::vector<Problem>& problems) {
     return !reader->failed;
 }
 
-void append_right_justified(std::string& out, int value, int width) {
-    char field[16];
-    std::snprintf(field, sizeof field, "%*d", width, value);
-    out += field;
-}
-
 using Problems = std::vector<Problem>;
 
 // The whole file for the problems, numbered from 1.
-std::string file_contents(const Problems& problems) {
-    std::string out;
-    out.reserve(64 + problems.size() * 51);
-    out += data_file_header();
-    out += LINE_END;
-    int n = 0;
-    for (const Problem& problem : problems) {
-        append_right_justified(out, ++n, 3);
-        out += ',';
-        append_right_justified(out, problem.record, 2);
-        out += ',';
-        out += problem.digits;
-        out += ',';
-        // A record whose holder has not been named yet (the terminal went
-        // away during the name entry) still gets its ten-byte field.
-        out += problem.holder;
-        if (problem.holder.size() < NAME_WIDTH) out.append(NAME_WIDTH - problem.holder.size(), ' ');
-        out += ',';
-        out += problem.solution;
-        out += LINE_END;
-    }
-    return out;
-}
+std::string file_contents(const Problems& problems) { return format_data_file(problems, {}); }
 
 SaveResult result_of_errno(int error) {
     switch (error) {
@@ -556,77 +479,6 @@ void fill_library(const Problems& problems) {
 }
 
 }  // namespace
-
-std::string_view data_file_header() {
-    static const std::string header = std::string(DATA_FILE_HEADER) + std::string(title_text());
-    return header;
-}
-
-std::string_view next_word(std::string_view& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        CharCode c = char_code_at(text, i);
-        if (!is_delimiter(c.code)) break;
-        i += c.length;
-    }
-    std::size_t start = i;
-    while (i < text.size()) {
-        CharCode c = char_code_at(text, i);
-        if (is_delimiter(c.code)) break;
-        i += c.length;
-    }
-    std::string_view word = text.substr(start, i - start);
-    text.remove_prefix(i);
-    return word;
-}
-
-ParsedNumber parse_number(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (!text.empty()) {
-        CharCode first = char_code_at(text, 0);
-        if (first.code == '-' || first.code == FULL_WIDTH_MINUS) {
-            negative = true;
-            i = first.length;
-        }
-    }
-    // Spaces at both ends go; the end is found walking forward, so a trail
-    // byte is never taken for a space of its own.
-    while (i < text.size() && is_space(char_code_at(text, i).code)) i += char_code_at(text, i).length;
-    std::size_t end = i;
-    for (std::size_t j = i; j < text.size();) {
-        CharCode c = char_code_at(text, j);
-        j += c.length;
-        if (!is_space(c.code)) end = j;
-    }
-    if (i == end) return {};
-    // Values wrap at 32 bits like the arithmetic they come from; no
-    // overflow check.
-    std::uint32_t value = 0;
-    while (i < end) {
-        CharCode c = char_code_at(text, i);
-        int digit = digit_value(c.code);
-        if (digit < 0) return {};
-        value = value * 10 + static_cast<std::uint32_t>(digit);
-        i += c.length;
-    }
-    if (negative) value = 0u - value;
-    return {static_cast<std::int32_t>(value), true};
-}
-
-std::string read_name_field(std::string_view& rest) {
-    if (!rest.empty()) rest.remove_prefix(char_length(rest, 0));  // the "," after the digits
-    std::string name;
-    while (!rest.empty()) {
-        std::size_t length = char_length(rest, 0);
-        std::string_view c = rest.substr(0, length);
-        rest.remove_prefix(length);
-        if (c == ",") break;
-        append_text(name, c, NAME_WIDTH);  // a character that does not fit whole is left out
-    }
-    name.resize(NAME_WIDTH, ' ');
-    return name;
-}
 
 LoadResult load_library() {
     clear_problems();

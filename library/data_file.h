@@ -1,11 +1,12 @@
-// KEL.DAT: reading the library at start-up, writing it at the exit, and
-// the word and number rules the reader shares with problem entry and the
-// command line.
+// KEL.DAT: reading the library at start-up, writing it at the exit.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "library/record_format.h"
+#include "library/words.h"
 
 namespace kel {
 
@@ -13,8 +14,6 @@ constexpr std::string_view DATA_FILE_NAME = "KEL.DAT";
 
 enum class LoadResult { OK, CANNOT_OPEN };
 enum class SaveResult { OK, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
-
-std::string_view data_file_header();  // DATA_FILE_HEADER + title_text, 46 bytes
 
 // Reads KEL.DAT and remembers what it read: the save merges with what
 // another game has saved meanwhile.
@@ -31,15 +30,5 @@ void forget_loaded_file();
 // The line the player sees for a failure (CP932).
 std::string_view load_error_text();  // "オープンされていないファイルをアクセスしました。"
 std::string_view save_error_text(SaveResult result);
-
-std::string_view next_word(std::string_view& text);
-
-struct ParsedNumber {
-    std::int32_t value = 0;
-    bool ok = false;
-};
-ParsedNumber parse_number(std::string_view text);
-
-std::string read_name_field(std::string_view& rest);
 
 }  // namespace kel
