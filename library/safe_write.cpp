@@ -20,6 +20,8 @@ WriteTesting write_testing;
 
 namespace {
 
+constexpr char END_OF_FILE_MARK = '\x1a';
+
 // ---- Steps that change the disk ------------------------------------------
 
 // 0 to go on, or the errno the step fails with (a test's hook).
@@ -98,16 +100,18 @@ std::int64_t monotonic_ms() {
 
 // ---- Temporary files -----------------------------------------------------------
 
-// The temporary file of a replacing write is the target's name, a dot and
-// six letters or digits. Its writer holds a lock on it from its making to
+// The temporary file of a replacing write is the target's name, ".new-"
+// and six letters or digits. Its writer holds a lock on it from its making to
 // the rename: a file of that name that nobody holds locked is what a save
 // that died left, whatever its mode.
+constexpr std::string_view TEMPORARY_INFIX = ".new-";
 constexpr std::size_t TEMPORARY_SUFFIX = 6;
 
 bool is_temporary_name(std::string_view entry, std::string_view name) {
-    if (entry.size() != name.size() + 1 + TEMPORARY_SUFFIX || !entry.starts_with(name) || entry[name.size()] != '.')
+    if (entry.size() != name.size() + TEMPORARY_INFIX.size() + TEMPORARY_SUFFIX || !entry.starts_with(name) ||
+        entry.substr(name.size(), TEMPORARY_INFIX.size()) != TEMPORARY_INFIX)
         return false;
-    for (char c : entry.substr(name.size() + 1))
+    for (char c : entry.substr(name.size() + TEMPORARY_INFIX.size()))
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     return true;
 }
@@ -117,7 +121,7 @@ int create_temporary(const FileTarget& target, std::string& name) {
     static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 pick(static_cast<std::uint32_t>(getpid()) ^ static_cast<std::uint32_t>(time(nullptr)));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target.name + ".";
+        name = target.name + std::string(TEMPORARY_INFIX);
         for (std::size_t i = 0; i < TEMPORARY_SUFFIX; ++i) name += LETTERS[pick() % (sizeof LETTERS - 1)];
         if (int error = next_step()) {
             errno = error;
@@ -401,13 +405,13 @@ int refresh_file_target(FileTarget& target) {
     return 0;
 }
 
-int read_file_target(const FileTarget& target, const std::function<void(std::string_view)>& sink,
-                     FileIdentity& identity) {
+int read_file_target(const FileTarget& target, const FileReading& reading, FileIdentity& identity) {
     identity = FileIdentity{};
     if (!target.exists) return 0;
     // Not blocking on the open, so a FIFO cannot hang; only a regular file
     // is read.
-    int fd = openat(target.dir_fd, target.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int fd = openat(target.dir_fd, target.name.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_CLOEXEC | (reading.follow_link ? 0 : O_NOFOLLOW));
     if (fd < 0) return errno;
     int error = 0;
     struct stat info;
@@ -417,11 +421,15 @@ int read_file_target(const FileTarget& target, const std::function<void(std::str
         identity = identity_of(info);
         std::vector<char> buffer(65536);
         for (;;) {
+            if (reading.may_skip && reading.may_skip()) {
+                off_t here = lseek(fd, 0, SEEK_CUR);
+                if (here >= 0 && lseek(fd, here, SEEK_DATA) < 0 && errno == ENXIO) break;  // a hole to the end
+            }
             ssize_t n = read(fd, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) error = errno;
             if (n <= 0) break;
-            sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+            reading.sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         }
     }
     close(fd);

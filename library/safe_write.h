@@ -22,8 +22,6 @@
 
 namespace kel {
 
-constexpr char END_OF_FILE_MARK = '\x1a';
-
 // A file as it was seen, to tell whether anyone has written it since.
 struct FileIdentity {
     bool exists = false;
@@ -58,11 +56,20 @@ void close_file_target(FileTarget& target);  // and the folder lock with it
 // has become a link meanwhile (find it again), or an errno.
 int refresh_file_target(FileTarget& target);
 
-// Feeds the file's bytes to `sink`, chunk by chunk; `identity` is the file
-// as it was when the reading began. 0 (also when there is no file: nothing
-// fed), EISDIR for what is not a regular file, or an errno.
-int read_file_target(const FileTarget& target, const std::function<void(std::string_view)>& sink,
-                     FileIdentity& identity);
+// How a file is read: its bytes go to `sink`, chunk by chunk; while
+// `may_skip` (when set) says so, a hole of a sparse file is passed over
+// unread. A link at the name itself is followed only with `follow_link`
+// (a path the user gave).
+struct FileReading {
+    std::function<void(std::string_view)> sink;
+    std::function<bool()> may_skip;
+    bool follow_link = false;
+};
+
+// Reads the file; `identity` is the file as it was when the reading began.
+// 0 (also when there is no file: nothing read), EISDIR for what is not a
+// regular file, or an errno.
+int read_file_target(const FileTarget& target, const FileReading& reading, FileIdentity& identity);
 
 // How a lock wait ends early.
 struct LockWait {

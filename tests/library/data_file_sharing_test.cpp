@@ -185,17 +185,17 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     close(ready[1]);
 }
 
-// What a killed save left (a temporary file of the data file's name that
-// never got its permission bits) goes at the next save; a file the player
-// named alike stays.
+// What killed saves left (temporary files of the data file's name that no
+// writer holds, whatever their mode) goes at the next save; files the
+// player named alike stay.
 TEST_F(SharedDataFile, TheNextSaveRemovesWhatADeadSaveLeft) {
-    std::ofstream("KEL.DAT.Xy3kQ9", std::ios::binary) << data_file({LINE_1});
-    chmod("KEL.DAT.Xy3kQ9", 0);
-    std::ofstream("KEL.DAT.backup", std::ios::binary) << data_file({LINE_1});
-    chmod("KEL.DAT.backup", 0644);
+    for (const char* name : {"KEL.DAT.new-Xy3kQ9", "KEL.DAT.new-Ab12Cd", "KEL.DAT.backup", "KEL.DAT.new-backup1"})
+        std::ofstream(name, std::ios::binary) << data_file({LINE_1});
+    chmod("KEL.DAT.new-Xy3kQ9", 0);
+    chmod("KEL.DAT.new-Ab12Cd", 0644);
     add_problem("5678901234", 6, "OUR       ", "234567");
     ASSERT_EQ(save_library(), SaveResult::OK);
-    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "KEL.DAT.backup"}));
+    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "KEL.DAT.backup", "KEL.DAT.new-backup1"}));
 }
 
 // A KEL.DAT the player may not write is not replaced, by the superuser
@@ -261,49 +261,47 @@ TEST_F(SharedDataFile, AFolderThatForbidsNewFilesGetsTheFileWrittenInPlace) {
     EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
 }
 
-// In a sticky folder everyone may write (a shared /tmp), another user's
-// link named KEL.DAT is not followed: not at the start, and not at the
-// save when it appeared during the game. The player's own link is.
+// In a folder others may write (sticky or not, by group or by all),
+// another user's link named KEL.DAT is not followed: not at the start (the
+// open error) and not at the save when it appeared during the game
+// (nothing is written). The player's own link is followed.
 TEST_F(SharedDataFile, LinksOfOthersInASharedFolderAreNotFollowed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
-    fs::create_directory("shared");
-    chmod("shared", 01777);
     const std::string precious = "the player's own file\n";
     std::ofstream("precious", std::ios::binary) << precious;
-    fs::current_path("shared");
+    std::ofstream("mine.dat", std::ios::binary) << data_file({LINE_1});
+    for (mode_t mode : {01777, 0777, 0770}) {
+        SCOPED_TRACE(mode);
+        fs::current_path(dir);
+        fs::remove_all("shared");
+        fs::create_directory("shared");
+        chmod("shared", mode);
+        fs::current_path("shared");
 
-    // At the start.
-    fs::create_symlink(path("precious"), "KEL.DAT");
-    ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
-    EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
-    // The player's own link is followed (the file it names is read).
-    ASSERT_EQ(lchown("KEL.DAT", geteuid(), getegid()), 0);
-    std::ofstream(path("mine.dat"), std::ios::binary) << data_file({LINE_1});
-    fs::remove("KEL.DAT");
-    fs::create_symlink(path("mine.dat"), "KEL.DAT");
-    ASSERT_EQ(load_library(), LoadResult::OK);
-    EXPECT_EQ(library.problem_count, 1);
-    fs::remove("KEL.DAT");
+        fs::create_symlink(path("precious"), "KEL.DAT");
+        ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
+        EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
+        fs::remove("KEL.DAT");
+        fs::create_symlink(path("mine.dat"), "KEL.DAT");
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        EXPECT_EQ(library.problem_count, 1);
+        fs::remove("KEL.DAT");
 
-    // During the game: no file at the start, another user's link at the
-    // save. The saved file takes the link's place (the superuser may
-    // replace it; an ordinary player would get the create error); what
-    // the link named is untouched.
-    reset_library_state();
-    ASSERT_EQ(load_library(), LoadResult::OK);
-    add_problem("5678901234", 6, "OUR       ", "234567");
-    fs::create_symlink(path("precious"), "KEL.DAT");
-    ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
-    EXPECT_EQ(save_library(), SaveResult::OK);
-    EXPECT_EQ(read_file(path("precious")), precious);
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
-    EXPECT_EQ(read_file("KEL.DAT"), data_file({"  1, 6,5678901234,OUR       ,234567"}));
+        reset_library_state();
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        add_problem("5678901234", 6, "OUR       ", "234567");
+        fs::create_symlink(path("precious"), "KEL.DAT");
+        ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
+        EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
+        EXPECT_EQ(read_file(path("precious")), precious);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
+        EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+    }
     fs::current_path(dir);
 
-    // The same as an ordinary player, with the link of a third user.
-    fs::remove("shared/KEL.DAT");
-    fs::create_symlink(path("precious"), "shared/KEL.DAT");
-    ASSERT_EQ(lchown("shared/KEL.DAT", THIRD_USER, THIRD_USER), 0);
+    // The same as an ordinary player, with the link of a third user in a
+    // folder all may write but not sticky.
+    chmod("shared", 0777);
     chmod("precious", 0666);
     int result = as_user(OTHER_USER, OTHER_GROUP, [] {
         if (chdir("shared") != 0) return 21;

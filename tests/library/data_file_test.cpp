@@ -85,9 +85,9 @@ TEST_F(DataFile, ReaderTable) {
         {"a header only", header, {}},
         {"an empty file", "", {}},
         {"a header without its line end", std::string(data_file_header()), {}},
-        {"missing fields",
+        {"lines without digits are no problems; fields after the digits may be missing",
          data_file({"  1", "  2, 5", "  3, 6,2345678901"}),
-         {{"", 0, "          ", ""}, {"", 5, "          ", ""}, {"2345678901", 6, "          ", ""}}},
+         {{"2345678901", 6, "          ", ""}}},
         {"no final line end, LF-only line ends",
          header + "  1, 2,2345678901,ABC       ,90\n  2, 3,3456789012,DEF       ,987",
          {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 3, "DEF       ", "987"}}},
@@ -109,9 +109,9 @@ TEST_F(DataFile, ReaderTable) {
         {"an over-long line",
          data_file({"  1, 2,2345678901,ABC       ,90," + std::string(200000, 'x')}),
          {{"2345678901", 2, "ABC       ", "90"}}},
-        {"a line of one CR is not empty",
-         header + "\r\r\n  2, 3,2345678901,CD        ,9\r\n",
-         {{"", 0, "          ", ""}, {"2345678901", 3, "CD        ", "9"}}},
+        {"lines end at CR LF, LF or a lone CR",
+         header + "\r\r\n  1, 2,2345678901,AB        ,9\r  2, 3,3456789012,CD        ,8\n",
+         {{"2345678901", 2, "AB        ", "9"}, {"3456789012", 3, "CD        ", "8"}}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,12 +214,9 @@ TEST_F(DataFile, HugeLinesAndSparseFilesAreReadInLittleMemory) {
     EXPECT_EQ(library.problems[2].digits, "3456789012");
     EXPECT_EQ(library.problems[2].solution, "987");
     ASSERT_EQ(load_library_from("sparse.dat"), LoadResult::OK);
-    // The hole after the last line end is one more line, of NUL bytes
-    // (delimiters all): a problem with every field empty.
-    ASSERT_EQ(library.problem_count, 2);
+    // The hole after the last line end is a line of NUL bytes: no problem.
+    ASSERT_EQ(library.problem_count, 1);
     EXPECT_EQ(library.problems[1].digits, "2345678901");
-    EXPECT_EQ(library.problems[2].digits, "");
-    EXPECT_EQ(library.problems[2].holder, "          ");
     ASSERT_GT(before, 0);
     EXPECT_LT(peak_resident_kib() - before, 8 * 1024) << "KiB more at the peak";
 }
@@ -304,17 +301,18 @@ TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
                           "  9,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
                           "  2, 3,3333333333," + yamada + ",234"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("4444444444", 4, "D         ", "2345");  // something to save
     const ProblemLibrary first = library;
-    ASSERT_EQ(save_library(), SaveResult::OK);  // the last problem has a record: all three stay
+    ASSERT_EQ(save_library(), SaveResult::OK);  // the last problem has a record: all four stay
     std::string saved = read_file("KEL.DAT");
     EXPECT_EQ(saved,
               data_file({"  1, 1,1111111111,A         ,2",
                          "  2,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
-                         "  3, 3,3333333333," + yamada + ",234"}));
+                         "  3, 3,3333333333," + yamada + ",234", "  4, 4,4444444444,D         ,2345"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
-    ASSERT_EQ(library.problem_count, 3);
+    ASSERT_EQ(library.problem_count, 4);
     EXPECT_EQ(library.records_total, first.records_total);
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(library.problems[n].digits, first.problems[n].digits);
         EXPECT_EQ(library.problems[n].record, first.problems[n].record);
         EXPECT_EQ(library.problems[n].holder, first.problems[n].holder);

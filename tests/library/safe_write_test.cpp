@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "library/record_format.h"
 #include "tests/library/data_file_fixture.h"
 
 using namespace kel;
@@ -54,9 +55,7 @@ int save_in_child(const std::string& text, bool in_place, std::size_t write_limi
         if (find_file_target(target, "KEL.DAT") != 0) _exit(2);
         if (lock_target_folder(target, false, LockWait{}) != 0) _exit(3);
         remove_dead_temporaries(target);
-        if (read_file_target(
-                target, [](std::string_view) {}, identity) != 0)
-            _exit(4);
+        if (read_file_target(target, FileReading{[](std::string_view) {}, {}, false}, identity) != 0) _exit(4);
         _exit(replace_file(target, text, identity) == 0 ? 0 : 1);
     }
     int status = 0;
@@ -115,15 +114,16 @@ TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
 // mode; one nobody holds is, whatever its mode; files named otherwise stay.
 TEST_F(SafeWrite, OnlyDeadTemporariesAreRemoved) {
     write_file("KEL.DAT", "x");
-    for (const char* name : {"KEL.DAT.dead01", "KEL.DAT.dead02", "KEL.DAT.live01", "KEL.DAT.live02", "KEL.DAT.bak"})
+    for (const char* name :
+         {"KEL.DAT.new-dead01", "KEL.DAT.new-dead02", "KEL.DAT.new-live01", "KEL.DAT.new-live02", "KEL.DAT.backup"})
         write_file(name, "t");
-    chmod("KEL.DAT.dead01", 0);
-    chmod("KEL.DAT.live01", 0);
-    chmod("KEL.DAT.dead02", 0644);
-    chmod("KEL.DAT.live02", 0644);
+    chmod("KEL.DAT.new-dead01", 0);
+    chmod("KEL.DAT.new-live01", 0);
+    chmod("KEL.DAT.new-dead02", 0644);
+    chmod("KEL.DAT.new-live02", 0644);
     int held[2];
     for (int i = 0; i < 2; ++i) {
-        held[i] = open(i == 0 ? "KEL.DAT.live01" : "KEL.DAT.live02", O_RDONLY);
+        held[i] = open(i == 0 ? "KEL.DAT.new-live01" : "KEL.DAT.new-live02", O_RDONLY);
         ASSERT_GE(held[i], 0);
     }
     // The writer is another process: locks of this one would not conflict.
@@ -147,7 +147,8 @@ TEST_F(SafeWrite, OnlyDeadTemporariesAreRemoved) {
     close_file_target(target);
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
-    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "KEL.DAT.live01", "KEL.DAT.live02", "KEL.DAT.bak"}));
+    EXPECT_EQ(entries("."),
+              (std::set<std::string>{"KEL.DAT", "KEL.DAT.new-live01", "KEL.DAT.new-live02", "KEL.DAT.backup"}));
     close(ready[0]);
     close(ready[1]);
 }
