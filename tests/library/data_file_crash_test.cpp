@@ -3,8 +3,6 @@
 // made to fail), by both ways of writing, with whole writes and with writes
 // cut to 32 bytes; KEL.DAT must then load as the old library or the new.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -38,21 +36,11 @@ std::vector<Row> rows_of_file() {
     return rows_of_library();
 }
 
-enum class Stop { EXIT, FAIL };
-int stop_step = 0;
-Stop stop_how = Stop::EXIT;
-
-int stop_hook(int step) {
-    if (step != stop_step) return 0;
-    if (stop_how == Stop::EXIT) _exit(77);
-    return EIO;
-}
-
 const std::vector<std::string> OLD_LINES = {"  1, 5,2345678901,AAA       ,23456",
                                             "  2, 9,3456789012,BBB       ,234567890", "  3, 0,4567890123,          ,"};
 
 // A run that read the old file, improved problem 2 and solved a new one,
-// saving in a child stopped at `step`: 0 saved, 1 failed, 77 ended there.
+// saving in a child stopped at `step`: as run_stopped.
 int save_stopped_at(int step, Stop how, bool in_place, std::size_t limit) {
     reset_library_state();
     write_file("KEL.DAT", data_file(OLD_LINES));
@@ -64,20 +52,7 @@ int save_stopped_at(int step, Stop how, bool in_place, std::size_t limit) {
     improved.solution = "2345";
     add_problem("5678901234", 6, "OUR       ", "234567");
     add_problem("9876543219", 0, "", "");  // the open problem
-    pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        write_testing = WriteTesting{};
-        write_testing.hook = stop_hook;
-        write_testing.write_limit = limit;
-        write_testing.in_place_only = in_place;
-        stop_step = step;
-        stop_how = how;
-        _exit(save_library() == SaveResult::OK ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_stopped({step, how, in_place, limit}, [] { return save_library() == SaveResult::OK; });
 }
 
 using DataFileCrash = DataFolder;
@@ -99,7 +74,7 @@ TEST_F(DataFileCrash, EveryStopLeavesTheOldLibraryOrTheNew) {
                 for (int step = 1; step < 10000 && finished_at == 0; ++step) {
                     SCOPED_TRACE(step);
                     int result = save_stopped_at(step, how, in_place, limit);
-                    ASSERT_TRUE(result == 0 || result == 1 || result == 77) << result;
+                    ASSERT_TRUE(result == 0 || result == 1 || result == ENDED_AT_STEP) << result;
                     const std::vector<Row> rows = rows_of_file();
                     if (result == 0) {
                         finished_at = step;

@@ -27,40 +27,18 @@ std::string text_of(const std::string& bytes) {
     return bytes.substr(0, bytes.find(END_OF_FILE_MARK));
 }
 
-enum class Stop { EXIT, FAIL };
-
-int stop_step = 0;
-Stop stop_how = Stop::EXIT;
-
-int stop_hook(int step) {
-    if (step != stop_step) return 0;
-    if (stop_how == Stop::EXIT) _exit(77);
-    return EIO;
-}
-
 // One save of `text` over the file, under the lock, as the data file makes
-// it: 0 when written, 1 when it failed, 77 when ended by the hook.
+// it, in a child stopped at `step`.
 int save_in_child(const std::string& text, bool in_place, std::size_t write_limit, int step, Stop how) {
-    pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        write_testing = WriteTesting{};
-        write_testing.hook = stop_hook;
-        write_testing.write_limit = write_limit;
-        write_testing.in_place_only = in_place;
-        stop_step = step;
-        stop_how = how;
+    return run_stopped({step, how, in_place, write_limit}, [&text] {
         FileTarget target;
         FileIdentity identity;
-        if (find_file_target(target, "KEL.DAT") != 0) _exit(2);
-        if (lock_target_folder(target, false, LockWait{}) != 0) _exit(3);
+        if (find_file_target(target, "KEL.DAT") != 0 || lock_target_folder(target, false, LockWait{}) != 0)
+            return false;
         remove_dead_temporaries(target);
-        if (read_file_target(target, FileReading{[](std::string_view) {}, {}, false}, identity) != 0) _exit(4);
-        _exit(replace_file(target, text, identity) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (read_file_target(target, FileReading{[](std::string_view) {}, {}, false}, identity) != 0) return false;
+        return replace_file(target, text, identity) == 0;
+    });
 }
 
 using SafeWrite = DataFolder;
@@ -93,7 +71,7 @@ TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
                             EXPECT_EQ(after, new_text);
                             finished_at = step;
                         } else {
-                            ASSERT_TRUE(result == 1 || result == 77) << result;
+                            ASSERT_TRUE(result == 1 || result == ENDED_AT_STEP) << result;
                             // A failure is reported with the old text in
                             // place, except when only the sync of the folder
                             // after the rename failed.
