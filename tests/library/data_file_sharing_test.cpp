@@ -107,6 +107,19 @@ TEST_F(SharedDataFile, MergeTable) {
          {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678"},
          [&] { add_problem("4567890123", 6, "OUR       ", "234567"); },
          {LINE_1, LINE_2, "  3, 6,4567890123,OUR       ,234567"}},
+        {"a line deleted by hand, this run improved the one after it: no problem twice",
+         {LINE_2},
+         [&] { set_record_of(2, 4, "OUR       ", "2345"); },
+         {"  1, 4,3456789012,OUR       ,2345", "  2, 5,2345678901,AAA       ,23456"}},
+        {"a line put in by hand before the one this run improved",
+         {"  1, 8,4567890123,HAND      ,23456789", LINE_1, LINE_2},
+         [&] { set_record_of(1, 4, "OUR       ", "2345"); },
+         {"  1, 8,4567890123,HAND      ,23456789", "  2, 4,2345678901,OUR       ,2345",
+          "  3, 0,3456789012,          ,"}},
+        {"the file deleted and made anew by another game: this run's records stay",
+         {"  1, 7,4567890123,BBB       ,2345678"},
+         [] {},
+         {"  1, 7,4567890123,BBB       ,2345678", "  2, 5,2345678901,AAA       ,23456"}},
         {"the other added problems, this run improved an old one",
          {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678", "  4, 9,5678901234,BBB       ,234567890"},
          [&] { set_record_of(1, 4, "OUR       ", "2345"); },
@@ -141,29 +154,41 @@ TEST_F(SharedDataFile, AnIdleRunNeverWritesOverANewerFile) {
     EXPECT_EQ(library.problem_count, 1);
 }
 
-// Saves take turns: a save that comes while another holds the lock reads
-// the file only after that one has written it.
+namespace {
+int told_waiting = -1;  // the pipe the save's notice writes into
+}  // namespace
+
+// Saves take turns: a save that comes while another holds the lock waits
+// however long it is held (here past the notice after a second, and past
+// three seconds more), and reads the file only after the other wrote it.
 TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
     ASSERT_EQ(load_library(), LoadResult::OK);
     add_problem("5678901234", 6, "OUR       ", "234567");
-    int ready[2];
+    int ready[2], notice[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(notice), 0);
     pid_t other = fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
         int folder = open(".", O_RDONLY | O_DIRECTORY);
         if (flock(folder, LOCK_EX) != 0) _exit(1);
         if (write(ready[1], "x", 1) != 1) _exit(2);
-        usleep(300 * 1000);
+        char told;
+        if (read(notice[0], &told, 1) != 1) _exit(3);
+        sleep(3);
         write_as_other_game("KEL.DAT", data_file({LINE_1, "  2, 7,4567890123,BBB       ,2345678"}));
         _exit(0);  // the lock goes with the process
     }
+    told_waiting = notice[1];
+    set_save_wait_notice([] { EXPECT_EQ(write(told_waiting, "n", 1), 1); });
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(save_library(), SaveResult::OK);
+    set_save_wait_notice(nullptr);
     int status = 0;
     waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read_file("KEL.DAT"),
               data_file({LINE_1, "  2, 7,4567890123,BBB       ,2345678", "  3, 6,5678901234,OUR       ,234567"}));
 
@@ -181,8 +206,7 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     add_problem("6789012345", 8, "OUR       ", "23456789");
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(library.problem_count, 4);
-    close(ready[0]);
-    close(ready[1]);
+    for (int fd : {ready[0], ready[1], notice[0], notice[1]}) close(fd);
 }
 
 // What killed saves left (temporary files of the data file's name that no

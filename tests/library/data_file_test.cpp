@@ -424,3 +424,73 @@ TEST_F(DataFile, SaveFailures) {
     EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES);
     EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED);
 }
+
+// A run that changed nothing writes nothing: the file keeps its inode,
+// its time and its bytes, whatever it holds that this program would not
+// write (CR line ends, lines past the 999th, lines that are no problem).
+TEST_F(DataFile, ARunThatChangedNothingWritesNothing) {
+    std::string cr_file = std::string(data_file_header()) + "\r";
+    for (const char* line :
+         {"  1, 2,2345678901,ABC       ,90", "  2, 3,3456789012,DEF       ,987", "  3, 0,4567890123,,"})
+        cr_file += std::string(line) + "\r";
+    std::vector<std::string> many;
+    for (int n = 1; n <= 100000; ++n) many.push_back("  1, 7,2345678901,ABC       ,1234567");
+    const struct {
+        const char* name;
+        std::string file;
+        int problems;
+    } cases[] = {
+        {"CR line ends", cr_file, 3},
+        {"100,000 lines", data_file(many), 999},
+        {"lines that are no problem, a line of NULs",
+         data_file({"  1, 2,2345678901,ABC       ,90", "garbage", std::string(8, '\0'), "  4"}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_library_state();
+        write_file("KEL.DAT", c.file);
+        struct stat before {};
+        ASSERT_EQ(stat("KEL.DAT", &before), 0);
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        EXPECT_EQ(library.problem_count, c.problems);
+        if (library.problem_count < MAX_PROBLEMS) add_problem("9876543219", 0, "", "");  // the open problem
+        ASSERT_EQ(save_library(), SaveResult::OK);
+        struct stat after {};
+        ASSERT_EQ(stat("KEL.DAT", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
+        EXPECT_EQ(read_file("KEL.DAT"), c.file);
+        EXPECT_EQ(library.problem_count, c.problems);
+    }
+}
+
+// This run solved a new problem while another game filled the file to 999
+// problems and more: the new one has no room. It is counted, not dropped in
+// silence; this run's better record still goes in, and the lines the
+// library could not take stay after the problems, as they were.
+TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
+    auto line = [](int number, int n, int record) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%3d,%2d,%d,ABC       ,23", number, record, 1000000000 + n);
+        return std::string(text);
+    };
+    std::vector<std::string> ours_read, theirs, saved;
+    for (int n = 1; n <= 1001; ++n) {
+        if (n <= 998) ours_read.push_back(line(n, n, 7));
+        theirs.push_back(line(n % 1000, n, 7));
+        if (n <= 999) saved.push_back(line(n, n, n == 1 ? 3 : 7));
+        else saved.push_back(theirs.back());
+    }
+    for (auto* lines : {&ours_read, &theirs, &saved}) lines->push_back("kept,as-is");
+    write_file("KEL.DAT", data_file(ours_read));
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 998);
+    library.problems[1].record = 3;
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    write_file("KEL.DAT.other", data_file(theirs));
+    fs::rename("KEL.DAT.other", "KEL.DAT");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(problems_not_kept(), 1);
+    EXPECT_EQ(library.problem_count, 999);
+    EXPECT_TRUE(read_file("KEL.DAT") == data_file(saved)) << "the file is not what was expected";
+}
