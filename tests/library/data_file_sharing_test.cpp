@@ -19,6 +19,7 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
+#include "library/safe_write.h"
 #include "tests/library/data_file_fixture.h"
 #include "tests/support/test_state.h"
 
@@ -207,6 +208,36 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(library.problem_count, 4);
     for (int fd : {ready[0], ready[1], notice[0], notice[1]}) close(fd);
+}
+
+namespace {
+// A program that takes no lock writes the file while the save is under
+// way, once: after the save read the file, before it replaces it.
+int hand_edit_once(int) {
+    static bool done = false;
+    if (!done) {
+        done = true;
+        write_as_other_game("KEL.DAT", data_file({LINE_1, LINE_2, "  3, 8,4567890123,HAND      ,23456789"}));
+    }
+    return 0;
+}
+}  // namespace
+
+// Just before the rename the file must still be the one that was merged;
+// when it is not, the save merges again with what it holds now.
+TEST_F(SharedDataFile, AFileChangedDuringTheSaveIsMergedAgain) {
+    std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1, LINE_2});
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    write_testing = WriteTesting{};
+    write_testing.hook = hand_edit_once;
+    const SaveResult saved = save_library();
+    write_testing = WriteTesting{};
+    ASSERT_EQ(saved, SaveResult::OK);
+    EXPECT_EQ(
+        read_file("KEL.DAT"),
+        data_file({LINE_1, LINE_2, "  3, 8,4567890123,HAND      ,23456789", "  4, 6,5678901234,OUR       ,234567"}));
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
 }
 
 // What killed saves left (temporary files of the data file's name that no
