@@ -1,7 +1,6 @@
 #include "library/record_format.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "terminal/screen.h"
@@ -201,17 +200,25 @@ void end_line(DataFileParser& parser, std::string_view line_end) {
 // A field's bytes as the writer may write them: nothing that would end
 // the line or the text early.
 void append_field(std::string& out, std::string_view field, char comma_becomes = ',') {
-    for (char c : field) {
+    const std::size_t start = out.size();
+    out += field;
+    for (std::size_t i = start; i < out.size(); ++i) {
+        char& c = out[i];
         if (c == '\r' || c == '\n' || c == END_OF_FILE_MARK) c = '?';
         else if (c == ',') c = comma_becomes;
-        out.push_back(c);
     }
 }
 
-void append_right_justified(std::string& out, int value, int width) {
-    char field[16];
-    std::snprintf(field, sizeof field, "%*d", width, value);
-    out += field;
+// `value` (not negative) in decimal, right-justified with spaces to `width`.
+void append_right_justified(std::string& out, unsigned value, std::size_t width) {
+    char digits[10];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (n < width) out.append(width - n, ' ');
+    while (n > 0) out.push_back(digits[--n]);
 }
 
 }  // namespace
@@ -294,7 +301,7 @@ std::string format_data_file(const std::vector<Problem>& problems, std::string_v
     out.reserve(data_file_header().size() + LINE_END.size() + problems.size() * 51 + kept.size());
     out += data_file_header();
     out += LINE_END;
-    int n = 0;
+    unsigned n = 0;
     for (const Problem& problem : problems) {
         append_right_justified(out, ++n, 3);
         out += ',';
