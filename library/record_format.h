@@ -14,10 +14,10 @@
 //   mark, the text is what follows the last mark (an in-place save that
 //   was cut short: the copy of the old text it keeps behind its mark).
 // - A line is a problem when it holds a digits word, its third word, in
-//   its first LINE_LIMIT bytes. Such a line is read as ever, however odd
-//   its fields (a record that is no number reads as 0, a word too long is
-//   cut to the whole characters that fit), and what its fields do not use
-//   is not kept.
+//   its first LINE_LIMIT bytes after the blanks it begins with. Such a
+//   line is read as ever, however odd its fields (a record that is no
+//   number reads as 0, a word too long is cut to the whole characters that
+//   fit), and what its fields do not use is not kept.
 // - A line without a digits word cannot be read as a problem, and every
 //   line after the 999th problem has no place in the library: both are
 //   kept verbatim, with their line ends, and written back after the
@@ -90,10 +90,10 @@ DataFileContents finish_data_parse(DataFileParser& parser);
 // The same in one call.
 DataFileContents parse_data_file(std::string_view whole_file);
 
-// True while the bytes up to the end of the current line change nothing
-// (the header, the rest of a problem line, a line not held): a reader may
-// then pass over a hole of the file (NUL bytes, which end no line) without
-// reading it, and tell the parser how many bytes it passed over.
+// True where NUL bytes need not be read (the header, the rest of a
+// problem line, a line not held, the blanks a line begins with): a reader
+// may then pass over a hole of the file (NUL bytes, which end no line)
+// without reading it, and tells the parser how many bytes it passed over.
 bool parser_passes_over_line(const DataFileParser& parser);
 void pass_over_hole(DataFileParser& parser, std::uint64_t nul_bytes);
 

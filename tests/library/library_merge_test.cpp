@@ -69,6 +69,8 @@ TEST(LibraryMerge, CaseTable) {
         {"a new problem without a record of this run stays", "a/3", "a/3 t/0", "a/3 b/2/T", "a/3 b/2/T t/0"},
         {"digits twice in the file: the first line takes the record, the second stays", "a/5", "a/2/R",
          "a/5 b/1/T a/6/T", "a/2/R b/1/T a/6/T"},
+        {"digits twice in the file, better in its second line: left as it is", "a/5 b/1 a/3", "a/5 b/1 a/3",
+         "a/5 b/1 a/3 c/2/T", "a/5 b/1 a/3 c/2/T"},
         {"digits twice in this run: one problem", "a/5 a/0", "a/5 a/3/R", "b/1/T", "b/1/T a/3/R"},
     };
     for (const MergeCase& c : cases) {
@@ -118,8 +120,9 @@ TEST(LibraryMerge, At999TheRunsOthersAreCounted) {
 
 // Random versions drawn from a few digits, so that they share problems,
 // hold them twice and move them: whatever they are, the file's problems
-// keep their places, no record is lost or made worse, and no problem the
-// file holds once is written twice.
+// keep their places, no record is lost or made worse, no problem the file
+// holds once is written twice, and a run that brings nothing new leaves
+// the file as it is.
 TEST(LibraryMerge, HoldsForRandomVersions) {
     std::mt19937 random(18);
     auto draw_version = [&random](std::size_t most) {
@@ -148,13 +151,18 @@ TEST(LibraryMerge, HoldsForRandomVersions) {
         }
         for (const Problem& problem : result.problems) ++count_merged[problem.digits];
         for (const auto& [digits, record] : best) {
-            const Problem* first = nullptr;
+            int fewest = 0;
             for (const Problem& problem : result.problems)
-                if (problem.digits == digits && first == nullptr) first = &problem;
-            ASSERT_NE(first, nullptr) << digits << " dropped";
-            EXPECT_EQ(first->record, record) << digits;
+                if (problem.digits == digits && problem.record != 0 && (fewest == 0 || problem.record < fewest))
+                    fewest = problem.record;
+            EXPECT_EQ(fewest, record) << digits << ": its best record";
         }
         for (const auto& [digits, count] : count_merged)
             EXPECT_EQ(count, std::max(count_in_theirs[digits], 1)) << digits;
+
+        // The file saved by another run from what this one read, this one
+        // with nothing of its own: the file's problems as they are.
+        std::vector<Problem> saved = merge_libraries(base, theirs, base).problems;
+        EXPECT_EQ(text_of(merge_libraries(base, base, saved).problems), text_of(saved));
     }
 }
