@@ -43,6 +43,14 @@ bool same_problems(const std::vector<Problem>& a, const std::vector<Problem>& b)
     return true;
 }
 
+// Peak resident memory of this process so far, in KiB.
+long peak_resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
 std::string problem_lines(int count, std::string_view line_end = "\r\n") {
     std::string out;
     for (int n = 1; n <= count; ++n) out += "  1, 7,2345678901,ABC       ,1234567" + std::string(line_end);
@@ -302,6 +310,7 @@ TEST(RecordFormat, HugeLinesAreReadInBoundedMemory) {
     const std::string chunk(1024 * 1024, 'x');
     const std::string nuls(1024 * 1024, '\0');
     DataFileParser parser;
+    const long before = peak_resident_kib();
     parse_data_chunk(parser, HEADER + P1 + ",");
     for (int i = 0; i < 50; ++i) {
         parse_data_chunk(parser, chunk);
@@ -312,6 +321,8 @@ TEST(RecordFormat, HugeLinesAreReadInBoundedMemory) {
         parse_data_chunk(parser, nuls);
         ASSERT_TRUE(parser_passes_over_line(parser));
     }
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak_resident_kib() - before, 4 * 1024) << "KiB more at the peak";
     parse_data_chunk(parser, "\r\nnote\r\n" + P2 + "\r\nk");
     parse_data_chunk(parser, chunk);
     EXPECT_FALSE(parser_passes_over_line(parser));  // held for `kept`
