@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -235,6 +236,18 @@ TEST(RecordFormat, LinesPast999AreKept) {
     DataFileContents contents = parse_data_file(HEADER + problem_lines(999) + past);
     ASSERT_EQ(contents.problems.size(), 999u);
     EXPECT_EQ(contents.kept, P1 + "\r\n" + "  9, 1,1234567890,X,2\n");
+
+    // A file of 100,000 lines as this program writes them is written back
+    // byte for byte.
+    std::string file = HEADER;
+    char line[64];
+    for (int n = 1; n <= 100000; ++n) {
+        std::snprintf(line, sizeof line, "%3d,%2d,%010d,ABC       ,234\r\n", n, n % 20 + 1, 1000000000 + n);
+        file += line;
+    }
+    contents = parse_data_file(file);
+    EXPECT_EQ(contents.problems.size(), 999u);
+    EXPECT_EQ(format_data_file(contents.problems, contents.kept), file);
 }
 
 TEST(RecordFormat, ReadNameFieldKeepsSpacesAndWholeCharacters) {
