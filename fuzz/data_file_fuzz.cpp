@@ -1,8 +1,7 @@
 // Random bytes as KEL.DAT: the reader must take them without harm and
 // leave a library that keeps its limits; and what the game saves from it
-// must read back as the same library and save to the same bytes. The text
-// alone, without files: read in chunks it reads as in one piece, and what
-// the writer makes of it reads back as it was and writes the same bytes.
+// must read back as the same library and save to the same bytes; the text
+// alone as record_format_fuzz takes it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,19 +10,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/record_format_checks.h"
 #include "library/data_file.h"
 #include "library/library.h"
-#include "library/record_format.h"
 
 using namespace kel;
+using fuzz::check;
 
 namespace {
-
-void check(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "broken after loading: %s\n", what);
-    std::abort();
-}
 
 char work_directory[] = "/tmp/kel-fuzz-XXXXXX";
 
@@ -72,39 +66,6 @@ std::string save_as_the_game_does() {
     return read_data_file();
 }
 
-bool same_problem(const Problem& p, const Problem& q) {
-    return p.digits == q.digits && p.record == q.record && p.holder == q.holder && p.solution == q.solution;
-}
-
-bool same_contents(const DataFileContents& a, const DataFileContents& b) {
-    if (a.problems.size() != b.problems.size() || a.kept != b.kept) return false;
-    for (std::size_t i = 0; i < a.problems.size(); ++i)
-        if (!same_problem(a.problems[i], b.problems[i])) return false;
-    return true;
-}
-
-void check_text_round_trip(std::string_view text) {
-    const DataFileContents whole = parse_data_file(text);
-    check(whole.problems.size() <= static_cast<std::size_t>(MAX_PROBLEMS), "at most 999 problems");
-    for (const Problem& problem : whole.problems)
-        check(!problem.digits.empty() && problem.digits.size() <= DIGITS_LENGTH &&
-                  problem.holder.size() == NAME_WIDTH && problem.solution.size() <= SOLUTION_CAPACITY,
-              "the fields within their sizes, the digits there");
-
-    // Chunks whose sizes come from the text itself.
-    DataFileParser parser;
-    std::size_t step = text.empty() ? 1 : 1 + static_cast<unsigned char>(text.back()) % 61;
-    for (std::size_t at = 0; at < text.size(); at += step) parse_data_chunk(parser, text.substr(at, step));
-    const DataFileContents pieces = finish_data_parse(parser);
-    check(same_contents(pieces, whole) && pieces.kept_lost == whole.kept_lost, "chunks read as the whole text");
-
-    const std::string written = format_data_file(whole.problems, whole.kept);
-    check(written.find(END_OF_FILE_MARK) == std::string::npos, "no end-of-file mark written");
-    const DataFileContents read_back = parse_data_file(written);
-    check(same_contents(read_back, whole) && read_back.kept_lost == 0, "the written text reads back as it was");
-    check(format_data_file(read_back.problems, read_back.kept) == written, "and writes the same bytes");
-}
-
 bool same_library(const ProblemLibrary& a, const ProblemLibrary& b) {
     if (a.problem_count != b.problem_count || a.records_total != b.records_total) return false;
     for (int n = 1; n <= a.problem_count; ++n) {
@@ -118,7 +79,7 @@ bool same_library(const ProblemLibrary& a, const ProblemLibrary& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    check_text_round_trip(std::string_view(reinterpret_cast<const char*>(data), size));
+    fuzz::check_record_format(std::string_view(reinterpret_cast<const char*>(data), size));
     enter_work_directory();
     write_data_file(data, size);
 

@@ -14,26 +14,31 @@
 //   mark, the text is what follows the last mark (an in-place save that
 //   was cut short: the copy of the old text it keeps behind its mark).
 // - A line is a problem when it holds a digits word, its third word, in
-//   its first LINE_LIMIT bytes. Such a line is read as ever, however odd
-//   its fields (a record that is no number reads as 0, a word too long is
-//   cut to the whole characters that fit), and what its fields do not use
-//   is not kept.
+//   its first LINE_LIMIT bytes after the blanks it begins with. Such a
+//   line is read as ever, however odd its fields (a record that is no
+//   number reads as 0, a word too long is cut to the whole characters that
+//   fit), and what its fields do not use is not kept.
 // - A line without a digits word cannot be read as a problem, and every
 //   line after the 999th problem has no place in the library: both are
 //   kept verbatim, with their line ends, and written back after the
 //   problems, so a save destroys none of them.
 //
-// Memory stays bounded whatever the file holds: a problem line is held
-// only up to LINE_LIMIT bytes; a run of blank bytes longer than that at
-// the start of a line is not held (it is skipped when the line stays
-// blank); kept lines are held up to KEPT_LIMIT bytes in all. A line that
-// should be kept but is not held is counted in `kept_lost`, so the save
-// can tell that writing the contents back would lose it.
+// Memory stays bounded whatever the file holds: the header is not held;
+// a problem line is held only up to LINE_LIMIT bytes after the blanks it
+// begins with; those blanks (a hole of a sparse file is one run of NUL
+// bytes) are held as they are up to LINE_LIMIT bytes and as runs of one
+// byte after that; kept lines are held up to KEPT_LIMIT bytes in all. A
+// line that should be kept but cannot be held (past KEPT_LIMIT, or behind
+// blanks of more than 64 runs past the first LINE_LIMIT) is counted in
+// `kept_lost`, so the save can tell that writing the contents back would
+// lose it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/library.h"
@@ -53,21 +58,30 @@ struct DataFileContents {
     std::string kept;               // lines not read as problems (past the 999th, or unreadable), verbatim,
                                     // each with its line end; written back after the problems
     std::size_t kept_lost = 0;      // lines to keep that were too long to hold (see above)
+    // Where the text read stands in the file, [text_begin, text_end): from
+    // the start to the first mark (or the end) or, when the file begins
+    // with the mark (`front_marked`), from after the last mark to the end.
+    bool front_marked = false;
+    std::uint64_t text_begin = 0;
+    std::uint64_t text_end = 0;
 };
 
 // The reader's state between chunks of the file, fed in file order.
 struct DataFileParser {
     enum class Line { HEAD, PROBLEM, KEPT, LOST };
     DataFileContents contents;
-    bool started = false;               // the file's first byte has been seen
-    bool text_after_last_mark = false;  // the first byte was the mark
-    bool text_ended = false;            // the first mark ended the text
+    bool started = false;      // the file's first byte has been seen
+    std::uint64_t offset = 0;  // of the next byte in the file
+    bool text_ended = false;   // the first mark ended the text
     bool in_header = true;
     bool after_cr = false;        // the last line ended at a CR: an LF next belongs to its end
     bool last_line_kept = false;  // that line went into `kept`
     Line state = Line::HEAD;      // of the line being read
     bool line_blank = true;       // nothing but NUL, space and tab in it so far
-    std::string line;             // its bytes, as far as they are held
+    std::string blanks;           // the blank bytes it begins with, the first LINE_LIMIT of them
+    std::vector<std::pair<char, std::uint64_t>> blank_runs;  // the others, as runs of one byte
+    std::uint64_t blank_length = 0;                          // all of them
+    std::string line;  // its bytes from the first that is not blank, as far as they are held
 };
 
 void parse_data_chunk(DataFileParser& parser, std::string_view bytes);
@@ -76,10 +90,12 @@ DataFileContents finish_data_parse(DataFileParser& parser);
 // The same in one call.
 DataFileContents parse_data_file(std::string_view whole_file);
 
-// True while the bytes up to the end of the current line change nothing
-// (the header, the rest of a problem line, a line not held): a reader may
-// then pass over a hole of the file (NUL bytes) without reading it.
+// True where NUL bytes need not be read (the header, the rest of a
+// problem line, a line not held, the blanks a line begins with): a reader
+// may then pass over a hole of the file (NUL bytes, which end no line)
+// without reading it, and tells the parser how many bytes it passed over.
 bool parser_passes_over_line(const DataFileParser& parser);
+void pass_over_hole(DataFileParser& parser, std::uint64_t nul_bytes);
 
 // The header, the problems numbered from 1, then `kept` as it is. The
 // writer never writes the mark, a CR or an LF inside a field (each

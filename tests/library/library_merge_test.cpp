@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +69,8 @@ TEST(LibraryMerge, CaseTable) {
         {"a new problem without a record of this run stays", "a/3", "a/3 t/0", "a/3 b/2/T", "a/3 b/2/T t/0"},
         {"digits twice in the file: the first line takes the record, the second stays", "a/5", "a/2/R",
          "a/5 b/1/T a/6/T", "a/2/R b/1/T a/6/T"},
+        {"digits twice in the file, better in its second line: left as it is", "a/5 b/1 a/3", "a/5 b/1 a/3",
+         "a/5 b/1 a/3 c/2/T", "a/5 b/1 a/3 c/2/T"},
         {"digits twice in this run: one problem", "a/5 a/0", "a/5 a/3/R", "b/1/T", "b/1/T a/3/R"},
     };
     for (const MergeCase& c : cases) {
@@ -112,4 +116,53 @@ TEST(LibraryMerge, At999TheRunsOthersAreCounted) {
     result = merge_libraries(base, ours, theirs);
     EXPECT_EQ(result.problems.size(), static_cast<std::size_t>(MAX_PROBLEMS));
     EXPECT_EQ(result.not_kept, 3);
+}
+
+// Random versions drawn from a few digits, so that they share problems,
+// hold them twice and move them: whatever they are, the file's problems
+// keep their places, no record is lost or made worse, no problem the file
+// holds once is written twice, and a run that brings nothing new leaves
+// the file as it is.
+TEST(LibraryMerge, HoldsForRandomVersions) {
+    std::mt19937 random(18);
+    auto draw_version = [&random](std::size_t most) {
+        std::vector<Problem> version(random() % (most + 1));
+        for (Problem& problem : version) {
+            problem.digits = std::string(1, static_cast<char>('a' + random() % 12));
+            problem.record = static_cast<std::uint16_t>(random() % 3 == 0 ? 0 : 1 + random() % 20);
+            problem.holder = std::to_string(random() % 100);
+        }
+        return version;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const auto base = draw_version(8), ours = draw_version(10), theirs = draw_version(8);
+        const MergeResult result = merge_libraries(base, ours, theirs);
+        SCOPED_TRACE(text_of(base) + " | " + text_of(ours) + " | " + text_of(theirs));
+        ASSERT_EQ(result.not_kept, 0);
+        ASSERT_GE(result.problems.size(), theirs.size());
+        std::map<std::string, int> best, count_in_theirs, count_merged;
+        for (const auto* version : {&base, &ours, &theirs})
+            for (const Problem& problem : *version)
+                if (problem.record != 0 && (best[problem.digits] == 0 || problem.record < best[problem.digits]))
+                    best[problem.digits] = problem.record;
+        for (std::size_t i = 0; i < theirs.size(); ++i) {
+            ASSERT_EQ(result.problems[i].digits, theirs[i].digits) << "the file's problem " << i + 1;
+            ++count_in_theirs[theirs[i].digits];
+        }
+        for (const Problem& problem : result.problems) ++count_merged[problem.digits];
+        for (const auto& [digits, record] : best) {
+            int fewest = 0;
+            for (const Problem& problem : result.problems)
+                if (problem.digits == digits && problem.record != 0 && (fewest == 0 || problem.record < fewest))
+                    fewest = problem.record;
+            EXPECT_EQ(fewest, record) << digits << ": its best record";
+        }
+        for (const auto& [digits, count] : count_merged)
+            EXPECT_EQ(count, std::max(count_in_theirs[digits], 1)) << digits;
+
+        // The file saved by another run from what this one read, this one
+        // with nothing of its own: the file's problems as they are.
+        std::vector<Problem> saved = merge_libraries(base, theirs, base).problems;
+        EXPECT_EQ(text_of(merge_libraries(base, base, saved).problems), text_of(saved));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ bool same_problems(const std::vector<Problem>& a, const std::vector<Problem>& b)
             a[i].solution != b[i].solution)
             return false;
     return true;
+}
+
+// Peak resident memory of this process so far, in KiB.
+long peak_resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
 }
 
 std::string problem_lines(int count, std::string_view line_end = "\r\n") {
@@ -87,6 +96,10 @@ std::vector<ReadCase> read_cases() {
          {E1},
          "note\r\n"},
         {"a mark first and last: nothing", "\x1a" + HEADER + P1 + "\x1a", {}, ""},
+        {"lines behind many blanks: kept as they were, read as problems",
+         HEADER + std::string(LINE_LIMIT + 300, ' ') + "\t\tnote\r\n" + std::string(LINE_LIMIT + 5, '\0') + P1,
+         {E1},
+         std::string(LINE_LIMIT + 300, ' ') + "\t\tnote\r\n"},
         {"a mark first, marks between", "\x1a" + HEADER + P1 + "\r\n\x1a\x1a" + HEADER + P2, {E2}, ""},
     };
 }
@@ -128,6 +141,8 @@ TEST(RecordFormat, ChunksReadAsTheWholeFile) {
             DataFileContents pieces = finish_data_parse(parser);
             ASSERT_TRUE(same_problems(pieces.problems, whole.problems)) << "split at " << split;
             ASSERT_EQ(pieces.kept, whole.kept) << "split at " << split;
+            ASSERT_EQ(pieces.text_begin, whole.text_begin) << "split at " << split;
+            ASSERT_EQ(pieces.text_end, whole.text_end) << "split at " << split;
         }
         DataFileParser parser;
         for (char byte : c.file) parse_data_chunk(parser, std::string_view(&byte, 1));
@@ -137,12 +152,102 @@ TEST(RecordFormat, ChunksReadAsTheWholeFile) {
     }
 }
 
+// Where the text stands, as an in-place save finds it at each of its
+// steps: the old text O, then O behind the new text N's mark, then the
+// front marked with O's copy behind the last mark.
+TEST(RecordFormat, MarksAndTheTextRange) {
+    const std::string old_text = HEADER + P1 + "\r\n";
+    const std::string new_text = HEADER + P2 + "\r\n" + P1 + "\r\n";
+    const std::size_t copy_at = new_text.size() + 1;
+    const std::string filler(copy_at - old_text.size() - 2, ' ');
+    const struct {
+        const char* name;
+        std::string file;
+        bool front_marked;
+        std::uint64_t begin, end;
+        std::vector<Expected> problems;
+    } cases[] = {
+        {"no mark", old_text, false, 0, old_text.size(), {E1}},
+        {"the old text, its copy behind",
+         old_text + "\x1a" + filler + "\x1a" + old_text,
+         false,
+         0,
+         old_text.size(),
+         {E1}},
+        {"the front marked: the copy",
+         "\x1a" + old_text.substr(1) + "\x1a" + filler + "\x1a" + old_text,
+         true,
+         copy_at,
+         copy_at + old_text.size(),
+         {E1}},
+        {"the new text but its first byte",
+         "\x1a" + new_text.substr(1) + "\x1a" + old_text,
+         true,
+         copy_at,
+         copy_at + old_text.size(),
+         {E1}},
+        {"the new text", new_text + "\x1a" + old_text, false, 0, new_text.size(), {E2, E1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFileContents contents = parse_data_file(c.file);
+        EXPECT_EQ(contents.front_marked, c.front_marked);
+        EXPECT_EQ(contents.text_begin, c.begin);
+        EXPECT_EQ(contents.text_end, c.end);
+        expect_problems(contents.problems, c.problems);
+    }
+}
+
+// A reader that passes over a hole where the parser allows it reads what
+// reading the hole's bytes gives, its place in the file included; a line
+// behind a hole is read or kept as any other.
+TEST(RecordFormat, PassingOverAHoleReadsAsReadingIt) {
+    const std::string hole(200000, '\0');
+    const std::string file =
+        HEADER + P1 + "," + hole + "\r\n" + hole + "\r" + hole + P2 + "\r\n" + hole + " \tnote" + "\x1a";
+    const DataFileContents read = parse_data_file(file);
+    expect_problems(read.problems, {E1, E2});
+    EXPECT_EQ(read.kept, hole + " \tnote");
+    EXPECT_EQ(read.kept_lost, 0u);
+    EXPECT_EQ(read.text_end, file.size() - 1);
+
+    DataFileParser parser;
+    std::string_view rest = file;
+    while (!rest.empty()) {
+        if (parser_passes_over_line(parser) && rest.front() == '\0') {
+            std::size_t nuls = rest.find_first_not_of('\0');
+            pass_over_hole(parser, nuls);
+            rest.remove_prefix(nuls);
+            continue;
+        }
+        std::size_t piece = std::min<std::size_t>(rest.size(), 4096);
+        parse_data_chunk(parser, rest.substr(0, piece));
+        rest.remove_prefix(piece);
+    }
+    DataFileContents skipped = finish_data_parse(parser);
+    EXPECT_TRUE(same_problems(skipped.problems, read.problems));
+    EXPECT_EQ(skipped.kept, read.kept);
+    EXPECT_EQ(skipped.text_end, read.text_end);
+}
+
 // Lines past the 999th problem are kept verbatim, blank ones skipped.
 TEST(RecordFormat, LinesPast999AreKept) {
     const std::string past = P1 + "\r\n\r\n" + "  9, 1,1234567890,X,2\n" + std::string(3, '\0') + "\r\n";
     DataFileContents contents = parse_data_file(HEADER + problem_lines(999) + past);
     ASSERT_EQ(contents.problems.size(), 999u);
     EXPECT_EQ(contents.kept, P1 + "\r\n" + "  9, 1,1234567890,X,2\n");
+
+    // A file of 100,000 lines as this program writes them is written back
+    // byte for byte.
+    std::string file = HEADER;
+    char line[64];
+    for (int n = 1; n <= 100000; ++n) {
+        std::snprintf(line, sizeof line, "%3d,%2d,%010d,ABC       ,234\r\n", n, n % 20 + 1, 1000000000 + n);
+        file += line;
+    }
+    contents = parse_data_file(file);
+    EXPECT_EQ(contents.problems.size(), 999u);
+    EXPECT_EQ(format_data_file(contents.problems, contents.kept), file);
 }
 
 TEST(RecordFormat, ReadNameFieldKeepsSpacesAndWholeCharacters) {
@@ -213,28 +318,34 @@ TEST(RecordFormat, WrittenTextReadsBack) {
 
 // A huge problem line is read from its first bytes and the rest passed
 // over; a huge blank line is not held; a kept line too long to hold is
-// counted, not cut.
+// counted, not cut, and so is one behind blanks of too many kinds.
 TEST(RecordFormat, HugeLinesAreReadInBoundedMemory) {
     const std::string chunk(1024 * 1024, 'x');
     const std::string nuls(1024 * 1024, '\0');
     DataFileParser parser;
+    const long before = peak_resident_kib();
     parse_data_chunk(parser, HEADER + P1 + ",");
     for (int i = 0; i < 50; ++i) {
         parse_data_chunk(parser, chunk);
         ASSERT_TRUE(parser_passes_over_line(parser));
     }
     parse_data_chunk(parser, "\r\n");
-    EXPECT_FALSE(parser_passes_over_line(parser));
     for (int i = 0; i < 50; ++i) {
         parse_data_chunk(parser, nuls);
-        ASSERT_TRUE(parser_passes_over_line(parser) || i == 0);
+        ASSERT_TRUE(parser_passes_over_line(parser));
     }
-    parse_data_chunk(parser, "\r\nnote\r\n" + P2 + "\r\n");
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak_resident_kib() - before, 4 * 1024) << "KiB more at the peak";
+    parse_data_chunk(parser, "\r\nnote\r\n" + P2 + "\r\nk");
+    parse_data_chunk(parser, chunk);
+    EXPECT_FALSE(parser_passes_over_line(parser));  // held for `kept`
     for (std::size_t held = 0; held <= KEPT_LIMIT; held += chunk.size()) parse_data_chunk(parser, chunk);
     EXPECT_TRUE(parser_passes_over_line(parser));
-    parse_data_chunk(parser, "\r\n" + P1);
+    std::string blanks(LINE_LIMIT, ' ');
+    for (std::size_t run = 0; run < 100; ++run) blanks += run % 2 ? " " : "\t";
+    parse_data_chunk(parser, "\r\n" + blanks + "x\r\n" + P1);
     DataFileContents contents = finish_data_parse(parser);
     expect_problems(contents.problems, {E1, E2, E1});
     EXPECT_EQ(contents.kept, "note\r\n");
-    EXPECT_EQ(contents.kept_lost, 1u);
+    EXPECT_EQ(contents.kept_lost, 2u);
 }
