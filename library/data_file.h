@@ -31,7 +31,8 @@ SaveResult save_library();
 void forget_loaded_file();
 
 // Found by load_library: a save here is sure to fail (a read-only file
-// system, or neither a new file nor KEL.DAT may be written).
+// system, a KEL.DAT the player may not write, or no KEL.DAT and a folder
+// that takes no new file).
 bool save_sure_to_fail();
 // After save_library: how many of this run's problems with records did not
 // fit into the 999 the file holds.

@@ -491,8 +491,9 @@ void remove_dead_temporaries(const FileTarget& target) {
 bool write_sure_to_fail(const FileTarget& target) {
     struct statvfs volume;
     if (fstatvfs(target.dir_fd, &volume) == 0 && (volume.f_flag & ST_RDONLY)) return true;
-    bool new_file = faccessat(target.dir_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
-    return !new_file && !(target.exists && may_write(target));
+    // A file the player may not write is not replaced either.
+    if (target.exists) return !may_write(target);
+    return faccessat(target.dir_fd, ".", W_OK | X_OK, AT_EACCESS) != 0;
 }
 
 int replace_file(FileTarget& target, std::string_view bytes, const FileIdentity& expected) {

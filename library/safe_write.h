@@ -91,8 +91,8 @@ int lock_target_folder(const FileTarget& target, bool shared, const LockWait& wa
 // Only under the folder lock.
 void remove_dead_temporaries(const FileTarget& target);
 
-// Is a write here sure to fail? A read-only file system, or a folder that
-// takes no new file while the file itself may not be written either.
+// Is a write here sure to fail? A read-only file system, a file the player
+// may not write, or no file and a folder that takes no new one.
 bool write_sure_to_fail(const FileTarget& target);
 
 // Writes `bytes` as the target's new contents, under the folder lock:

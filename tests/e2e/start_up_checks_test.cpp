@@ -111,6 +111,7 @@ constexpr uid_t NOBODY = 65534;
 
 // Told at start-up, after the banners, when no save can succeed here (the
 // game then goes on); not when a save can, in a new file or in KEL.DAT.
+// A KEL.DAT the player may not write is never replaced.
 TEST(StartUpChecks, APlaceThatCannotTakeASaveIsToldAtOnce) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
     const struct {
@@ -124,6 +125,7 @@ TEST(StartUpChecks, APlaceThatCannotTakeASaveIsToldAtOnce) {
         {"a folder that takes no new file, KEL.DAT not the player's to write", 0755, true, false, true},
         {"a folder that takes no new file, KEL.DAT the player's to write", 0555, true, true, false},
         {"a folder the player may write", 0777, false, false, false},
+        {"a folder the player may write, KEL.DAT not the player's to write", 0777, true, false, true},
     };
     const std::string fixture = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n" +
         cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284\r\n");
