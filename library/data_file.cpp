@@ -28,7 +28,7 @@ int not_kept = 0;
 void (*wait_notice)() = nullptr;
 
 // A reader waits this long for a save under way, then reads all the same:
-// what it reads only serves as the base of the merge.
+// a save held up that long has been stopped, and writes nothing meanwhile.
 constexpr int LOAD_LOCK_SECONDS = 5;
 // A save that finds the file changed under it (by a program that takes no
 // lock) merges again, this many times at most.
