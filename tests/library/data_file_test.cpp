@@ -494,3 +494,20 @@ TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
     EXPECT_EQ(library.problem_count, 999);
     EXPECT_TRUE(read_file("KEL.DAT") == data_file(saved)) << "the file is not what was expected";
 }
+
+// A line too long for the reader to hold cannot be written back: a save
+// that would have to rewrite the file fails and leaves it whole, while a
+// run that changed nothing has nothing to write.
+TEST_F(DataFile, ASaveThatWouldLoseALineItCouldNotHoldFails) {
+    const std::string file =
+        data_file({"  1, 2,2345678901,ABC       ,90", std::string(KEPT_LIMIT + 1, 'x'), "  3, 4,3456789012,DEF,9876"});
+    write_file("KEL.DAT", file);
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 2);
+    add_problem("9876543219", 0, "", "");  // the open problem
+    EXPECT_EQ(save_library(), SaveResult::OK);
+    library.problems[1].record = 1;
+    EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
+    EXPECT_TRUE(read_file("KEL.DAT") == file);
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+}
