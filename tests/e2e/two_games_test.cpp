@@ -160,14 +160,17 @@ std::string path_at(pid_t pid, unsigned long long address) {
     return buffer;
 }
 
-// Types `key` (the one that leaves and saves) and stops the game in the
-// middle of its save, as SIGSTOP would find it there: the folder locked
-// and its temporary file just made. The game is traced for that, and let
-// go as soon as it is stopped.
+// Traces the game: 0, or the errno (EPERM where tracing is not allowed).
+int trace(const Game& game) {
+    return ptrace(PTRACE_SEIZE, game.session.pid, 0, PTRACE_O_TRACESYSGOOD) == 0 ? 0 : errno;
+}
+
+// Types `key` (the one that leaves and saves) and stops the traced game in
+// the middle of its save, as SIGSTOP would find it there: the folder
+// locked and its temporary file just made. It is let go as soon as it is
+// stopped.
 ::testing::AssertionResult stop_in_its_save(Game& game, const std::string& key) {
     const pid_t pid = game.session.pid;
-    if (ptrace(PTRACE_SEIZE, pid, 0, PTRACE_O_TRACESYSGOOD) != 0)
-        return ::testing::AssertionFailure() << "cannot trace the game: " << std::strerror(errno);
     int status = 0;
     if (ptrace(PTRACE_INTERRUPT, pid, 0, 0) != 0 || waitpid(pid, &status, __WALL) != pid)
         return ::testing::AssertionFailure() << "cannot stop the game";
@@ -215,6 +218,7 @@ TEST(TwoGames, ASaveWaitsForAGameStoppedInItsSave) {
     ASSERT_TRUE(each_sets_a_record(folder, a, b));
     const std::string before = read_file(folder.path + "/KEL.DAT");
 
+    if (int error = trace(a); error != 0) GTEST_SKIP() << "cannot trace the game: " << std::strerror(error);
     ASSERT_TRUE(stop_in_its_save(a, "\x1b"));
     ASSERT_TRUE(pty_send(b.session, "\x1b"));
     ASSERT_TRUE(b.comes_to_read(13, 26, WAITING));
