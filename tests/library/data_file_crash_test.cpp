@@ -1,7 +1,9 @@
 // The save as a crash would test it: a child process saves the library
 // and is stopped at each step of the save in turn (ended there, or the step
 // made to fail), by both ways of writing, with whole writes and with writes
-// cut to 32 bytes; KEL.DAT must then load as the old library or the new.
+// cut to 32 bytes; KEL.DAT must then load as the old library or the new,
+// and the next save from there must write the new and clear what the
+// stopped one left beside it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -39,12 +41,11 @@ std::vector<Row> rows_of_file() {
 const std::vector<std::string> OLD_LINES = {"  1, 5,2345678901,AAA       ,23456",
                                             "  2, 9,3456789012,BBB       ,234567890", "  3, 0,4567890123,          ,"};
 
-// A run that read the old file, improved problem 2 and solved a new one,
-// saving in a child stopped at `step`: as run_stopped.
-int save_stopped_at(int step, Stop how, bool in_place, std::size_t limit) {
+// A run that read the old file, improved problem 2 and solved a new one.
+void run_that_read_the_old_file() {
     reset_library_state();
     write_file("KEL.DAT", data_file(OLD_LINES));
-    if (load_library() != LoadResult::OK) return -1;
+    ASSERT_EQ(load_library(), LoadResult::OK);
     Problem& improved = library.problems[2];
     library.records_total += 4 - improved.record;
     improved.record = 4;
@@ -52,6 +53,9 @@ int save_stopped_at(int step, Stop how, bool in_place, std::size_t limit) {
     improved.solution = "2345";
     add_problem("5678901234", 6, "OUR       ", "234567");
     add_problem("9876543219", 0, "", "");  // the open problem
+}
+
+int save_stopped_at(int step, Stop how, bool in_place, std::size_t limit) {
     return run_stopped({step, how, in_place, limit}, [] { return save_library() == SaveResult::OK; });
 }
 
@@ -73,8 +77,18 @@ TEST_F(DataFileCrash, EveryStopLeavesTheOldLibraryOrTheNew) {
                 std::vector<int> failed_with_new;
                 for (int step = 1; step < 10000 && finished_at == 0; ++step) {
                     SCOPED_TRACE(step);
+                    run_that_read_the_old_file();
                     int result = save_stopped_at(step, how, in_place, limit);
                     ASSERT_TRUE(result == 0 || result == 1 || result == ENDED_AT_STEP) << result;
+                    // The same run saving again, from what the stopped save
+                    // left (its bytes, and whatever it left beside them).
+                    const std::string left = read_file("KEL.DAT");
+                    run_that_read_the_old_file();
+                    write_file("KEL.DAT", left);
+                    EXPECT_EQ(save_stopped_at(0, how, in_place, limit), 0);
+                    EXPECT_EQ(rows_of_file(), new_rows);
+                    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+                    write_file("KEL.DAT", left);
                     const std::vector<Row> rows = rows_of_file();
                     if (result == 0) {
                         finished_at = step;
@@ -91,7 +105,5 @@ TEST_F(DataFileCrash, EveryStopLeavesTheOldLibraryOrTheNew) {
                     EXPECT_TRUE(failed_with_new.empty());
                 }
                 for (int step : failed_with_new) EXPECT_EQ(step, finished_at - 1);
-                // What a stopped save left beside the file went at the next.
-                EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
             }
 }
