@@ -297,12 +297,16 @@ TEST_F(SharedDataFile, OwnerAndGroupStay) {
 }
 
 // A folder where the player may make no file, with KEL.DAT the player's
-// to write: the library goes into KEL.DAT itself.
+// to write: the library goes into KEL.DAT itself (the same file, so a
+// second name of it sees the new library too).
 TEST_F(SharedDataFile, AFolderThatForbidsNewFilesGetsTheFileWrittenInPlace) {
     std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
     if (geteuid() == 0) {
         ASSERT_EQ(chown("KEL.DAT", OTHER_USER, OTHER_GROUP), 0);
     }
+    ASSERT_EQ(link("KEL.DAT", "second.dat"), 0);
+    struct stat before {};
+    ASSERT_EQ(stat("KEL.DAT", &before), 0);
     chmod(".", 0555);
     int result = as_user(OTHER_USER, OTHER_GROUP, [] {
         if (load_library() != LoadResult::OK) return 20;
@@ -313,7 +317,11 @@ TEST_F(SharedDataFile, AFolderThatForbidsNewFilesGetsTheFileWrittenInPlace) {
     if (result < 0) GTEST_SKIP() << "cannot act as a second user here (not root)";
     EXPECT_EQ(result, static_cast<int>(SaveResult::OK));
     EXPECT_EQ(read_file("KEL.DAT"), data_file({LINE_1, "  2, 6,5678901234,OUR       ,234567"}));
-    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+    EXPECT_EQ(read_file("second.dat"), read_file("KEL.DAT"));
+    struct stat after {};
+    ASSERT_EQ(stat("KEL.DAT", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "second.dat"}));
 }
 
 // In a folder others may write (sticky or not, by group or by all),
