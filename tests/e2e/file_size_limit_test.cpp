@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 }  // namespace
 
 TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
-    char pattern[] = "/tmp/kel-limit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const TempFolder temp("kel-limit");
+    ASSERT_FALSE(temp.path.empty());
+    const std::string& folder = temp.path;
     // No KEL.DAT yet: the save has a file to make (a run that changed
     // nothing in an existing file writes nothing).
 
@@ -57,5 +57,4 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 0) << "a file was left";
-    fs::remove_all(folder);
 }
