@@ -47,7 +47,8 @@ void write_library(const std::string& folder, int count) {
     out << DATA_FILE_HEADER << title_text() << "\r\n";
     for (int n = 1; n <= count; ++n) {
         char line[64];
-        std::snprintf(line, sizeof line, "%3d,%2d,2345678901,PLAYER%-4d,90\r\n", n, 2, n % 10000);
+        // Each problem its own digits: a save merges by them.
+        std::snprintf(line, sizeof line, "%3d,%2d,%d,PLAYER%-4d,90\r\n", n, 2, 1000000000 + n, n % 10000);
         out << line;
     }
 }
@@ -215,10 +216,15 @@ void LoadSaveFullLibrary(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        // The same file each time, so that each save has a record to write.
+        state.PauseTiming();
+        write_library(folder.path, MAX_PROBLEMS);
+        state.ResumeTiming();
         if (load_library() != LoadResult::OK || library.problem_count != MAX_PROBLEMS) {
             state.SkipWithError("load failed");
             break;
         }
+        library.problems[1].record = 1;  // a better record: the save writes the file
         if (save_library() != SaveResult::OK) {
             state.SkipWithError("save failed");
             break;

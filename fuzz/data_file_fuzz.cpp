@@ -1,27 +1,23 @@
 // Random bytes as KEL.DAT: the reader must take them without harm and
 // leave a library that keeps its limits; and what the game saves from it
-// must read back as the same library and save to the same bytes.
+// must read back as the same library and save to the same bytes; the text
+// alone as record_format_fuzz takes it.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/record_format_checks.h"
 #include "library/data_file.h"
 #include "library/library.h"
 #include "tests/support/temp_folder.h"
 
 using namespace kel;
+using fuzz::check;
 
 namespace {
-
-void check(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "broken after loading: %s\n", what);
-    std::abort();
-}
 
 // Every input is read in a directory of the fuzzer's own, removed at exit.
 void enter_work_directory() {
@@ -74,6 +70,7 @@ bool same_library(const ProblemLibrary& a, const ProblemLibrary& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::check_record_format(std::string_view(reinterpret_cast<const char*>(data), size));
     enter_work_directory();
     write_data_file(data, size);
 

@@ -19,6 +19,7 @@
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
 #include "terminal/banner.h"
+#include "terminal/charset.h"
 #include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
@@ -88,6 +89,14 @@ void report_save_failure(SaveResult saved) {
     end_program(1);
 }
 
+// A save that waits for another game's says so where the exit screen's
+// count will stand (the count covers it), and shows it at once.
+void show_save_waiting() {
+    locate(13, 26);
+    put_bright_yellow(TEXT_SAVE_WAITING);
+    console_flush();
+}
+
 }  // namespace
 
 void draw_exit_screen() {
@@ -100,6 +109,14 @@ void draw_exit_screen() {
         put_green(TEXT_SAVED_AFTER);
     } else {
         put_bright_magenta(TEXT_GOODBYE);
+    }
+    // This run's problems that the full file could not take are not
+    // passed over in silence.
+    if (problems_not_kept() != 0) {
+        locate(15, 26);
+        put_bright_red(TEXT_NOT_KEPT_BEFORE);
+        put_text(problem_number_text(problems_not_kept()));
+        put_bright_red(TEXT_NOT_KEPT_AFTER);
     }
 }
 
@@ -152,9 +169,16 @@ void start_up(int argc, char** argv) {
     parse_command_line(command_tail(argc, argv, output_form()));
     if (settings.units_per_second == 0) calibrate_delay();
     else pause_second();
-    if (load_library() != LoadResult::OK) raise_fatal(load_error_text());
+    if (LoadResult loaded = load_library(); loaded != LoadResult::OK) raise_fatal(load_error_text(loaded));
     library_loaded = true;
     title_sequence();
+    // Told now, not after all the play: the records of this run cannot be
+    // saved here.
+    if (save_sure_to_fail()) {
+        locate(24, 5);
+        put_bright_yellow(TEXT_CANNOT_SAVE_HERE);
+        pause_second();
+    }
     draw_board_frame();
     draw_records_frame();
     append_new_problem();
@@ -226,6 +250,10 @@ int run_game(int argc, char** argv) {
     if (terminal_unusable())
         return print_and_end(stderr, "kel: TERM=dumb cannot place the cursor; run kel in a terminal such as xterm\n",
                              1);
+    // Every text on the screen goes through the conversion: without it
+    // there would be nothing but question marks.
+    if (!charset_start())
+        return print_and_end(stderr, "kel: the character conversion (iconv, CP932) cannot be set up\n", 1);
     settings.without_colours = no_colour_requested();
     std::set_new_handler(out_of_memory);
     // A closed output must show up as a failed write, not end the program
@@ -234,6 +262,7 @@ int run_game(int argc, char** argv) {
     set_output_form(output_form_from_locale());
     terminal_start();
     set_stop_handler(save_and_stop);
+    set_save_wait_notice(show_save_waiting);
     set_fatal_handler(fatal_error);
     // In a window too small for the screen the notice comes first.
     keep_window_usable();

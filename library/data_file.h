@@ -1,45 +1,47 @@
-// KEL.DAT: reading the library at start-up, writing it at the exit, and
-// the word and number rules the reader shares with problem entry and the
-// command line.
+// KEL.DAT: the steps of reading the library at start-up and writing it at
+// the exit. The bytes of the file are record_format's, the merge with what
+// another game saved is library_merge's, and the safe writing is
+// safe_write's.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "library/record_format.h"
+#include "library/words.h"
 
 namespace kel {
 
 constexpr std::string_view DATA_FILE_NAME = "KEL.DAT";
 
-enum class LoadResult { OK, CANNOT_OPEN };
+enum class LoadResult { OK, CANNOT_OPEN, TOO_MANY_FILES };
 enum class SaveResult { OK, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
 
-std::string_view data_file_header();  // DATA_FILE_HEADER + title_text, 46 bytes
-
-// Reads KEL.DAT and remembers what it read: the save merges with what
-// another game has saved meanwhile.
+// Reads KEL.DAT and remembers what it read and which file it was: the save
+// merges with what another game has saved meanwhile, and writes nothing
+// when the run changed nothing.
 LoadResult load_library();
 // The same for a data file elsewhere (the companion tools read any file).
 LoadResult load_library_from(std::string_view path);
-// Writes the library (without the open problem) under a lock on the
-// folder, merged with what the file holds when another game saved after
-// this run read it; the library then holds what was saved.
+// Writes the library (without the open problem) under the lock on the
+// folder, merged with what the file holds now; the library then holds
+// what was saved. Waits while another game saves; a stop signal ends the
+// wait within a few seconds, and the save fails.
 SaveResult save_library();
 // Tests: forget what load_library read (a fresh run).
 void forget_loaded_file();
 
+// Found by load_library: a save here is sure to fail (a read-only file
+// system, a KEL.DAT the player may not write, or no KEL.DAT and a folder
+// that takes no new file).
+bool save_sure_to_fail();
+// After save_library: how many of this run's problems with records did not
+// fit into the 999 the file holds.
+int problems_not_kept();
+// Called once when a save has waited a second for another game's save.
+void set_save_wait_notice(void (*notice)());
+
 // The line the player sees for a failure (CP932).
-std::string_view load_error_text();  // "オープンされていないファイルをアクセスしました。"
+std::string_view load_error_text(LoadResult result = LoadResult::CANNOT_OPEN);
 std::string_view save_error_text(SaveResult result);
-
-std::string_view next_word(std::string_view& text);
-
-struct ParsedNumber {
-    std::int32_t value = 0;
-    bool ok = false;
-};
-ParsedNumber parse_number(std::string_view text);
-
-std::string read_name_field(std::string_view& rest);
 
 }  // namespace kel

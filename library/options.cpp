@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "library/data_file.h"
 #include "library/library.h"
+#include "library/words.h"
 #include "terminal/charset.h"
 #include "terminal/escaped_text.h"
 #include "terminal/settings.h"
@@ -63,15 +63,8 @@ std::string command_tail(int argc, char** argv, OutputForm form) {
         // Past this no byte can count, whatever the conversion makes of it.
         if (joined.size() >= 4 * COMMAND_TAIL_CAPACITY) break;
     }
-    std::string tail = form == OutputForm::SHIFT_JIS ? joined : utf8_to_cp932(joined);
-    std::size_t end = 0;
-    while (end < tail.size()) {
-        const std::size_t length = char_length(tail, end);
-        if (end + length > COMMAND_TAIL_CAPACITY) break;
-        end += length;
-    }
-    tail.resize(end);
-    return tail;
+    const std::string tail = form == OutputForm::SHIFT_JIS ? joined : utf8_to_cp932(joined);
+    return std::string(fit_whole_characters(tail, COMMAND_TAIL_CAPACITY));
 }
 
 namespace {

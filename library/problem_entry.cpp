@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "library/data_file.h"
 #include "library/library.h"
 #include "library/records_table.h"
+#include "library/words.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/sjis.h"

@@ -9,6 +9,7 @@
 #include "puzzle/board_view.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
+#include "terminal/sjis.h"
 #include "terminal/texts.h"
 
 namespace kel {
@@ -43,13 +44,7 @@ std::string moves_cell(const Problem& p) {
 // exactly ten columns, so the frame's "|" behind it is never written over.
 std::string text_cell(std::string_view text) {
     std::string shown = printable_text(text);
-    std::size_t end = 0;
-    while (end < shown.size()) {
-        std::size_t len = char_length(shown, end);
-        if (end + len > DIGITS_LENGTH) break;
-        end += len;
-    }
-    shown.resize(end);
+    shown.resize(fit_whole_characters(shown, DIGITS_LENGTH).size());
     shown.resize(DIGITS_LENGTH, ' ');
     return shown;
 }

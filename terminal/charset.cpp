@@ -70,6 +70,11 @@ std::string converted_whole(std::string_view text, iconv_t converter) {
 
 }  // namespace
 
+bool charset_start() {
+    const auto failed = reinterpret_cast<iconv_t>(-1);
+    return to_cp932() != failed && to_utf8() != failed;
+}
+
 std::string utf8_to_cp932(std::string_view utf8) { return converted(utf8, to_cp932(), utf8_char_length); }
 
 std::string cp932_to_utf8(std::string_view cp932) { return converted(cp932, to_utf8(), cp932_char_length); }

@@ -7,6 +7,10 @@
 
 namespace kel {
 
+// Sets up both conversions; false when the C library cannot. Called once
+// at start, before anything is drawn, while descriptors are free.
+bool charset_start();
+
 // A character that has no form on the other side, or bytes that are no
 // character of the source, become one "?" each.
 std::string utf8_to_cp932(std::string_view utf8);

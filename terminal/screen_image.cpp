@@ -94,13 +94,7 @@ void append_code(std::string& out, std::uint16_t code) {
 
 // `text` cut to `columns`, never inside a two-byte character.
 std::string_view fitted(std::string_view text, int columns) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t len = char_length(text, end);
-        if (static_cast<int>(end + len) > columns) break;
-        end += len;
-    }
-    return text.substr(0, end);
+    return fit_whole_characters(text, columns > 0 ? static_cast<std::size_t>(columns) : 0);
 }
 
 }  // namespace

@@ -21,6 +21,16 @@ std::size_t char_length(std::string_view text, std::size_t i) {
     return 1;
 }
 
+std::string_view fit_whole_characters(std::string_view text, std::size_t capacity) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t length = char_length(text, end);
+        if (end + length > capacity) break;
+        end += length;
+    }
+    return text.substr(0, end);
+}
+
 bool starts_valid_char(std::string_view text, std::size_t i) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0x20 && b < 0x7F) return true;

@@ -107,6 +107,10 @@ constexpr bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) 
 // never swallows the byte after it.
 std::size_t char_length(std::string_view text, std::size_t i);
 
+// The longest run of whole characters from the start of `text` that fits
+// into `capacity` bytes: a double-byte character is never cut in two.
+std::string_view fit_whole_characters(std::string_view text, std::size_t capacity);
+
 // Does a valid character start at text[i]? A printable ASCII byte, a
 // half-width katakana, or a lead byte with its trail byte; control bytes,
 // a lead byte alone and the bytes that start nothing (0x80, 0xA0,

@@ -55,6 +55,7 @@ inline constexpr std::string_view TEXT_ENTRY_PROMPT = sized("◆問題を入力�
 inline constexpr std::string_view TEXT_ERROR_ZERO_AT_END = sized("※エラー※　0を両端には置けません。     "_sj, 40);
 inline constexpr std::string_view TEXT_ERROR_REPEATED_DIGIT = sized("※エラー※　同じ数字が２つあります。　　"_sj, 40);
 inline constexpr std::string_view TEXT_ERROR_BAD_SEQUENCE = sized("※エラー※　数列が異常です。　　　　　　"_sj, 40);
+inline constexpr std::string_view TEXT_CANNOT_SAVE_HERE = sized("※注意※　ここには保存できません。　　　"_sj, 40);
 inline constexpr std::string_view TEXT_ERROR_LIBRARY_FULL = sized("※エラー※　問題データが満杯です。　　　"_sj, 40);
 // Main screen and exit
 inline constexpr std::string_view TEXT_BOARD_FRAME_LINE = sized("◇―１―２―３―４―５―６―７―８―９―０―◇"_sj, 46);
@@ -64,6 +65,9 @@ inline constexpr std::string_view TEXT_AGAIN_PROMPT =
     sized("★もう一度しますか？  　　[ENTER]...同じ問題    [↓]...問題をえらぶ  "_sj, 69);
 inline constexpr std::string_view TEXT_SAVED_BEFORE = sized("◆ 問題データ数　"_sj, 17);
 inline constexpr std::string_view TEXT_SAVED_AFTER = sized("保存しました ◆"_sj, 15);
+inline constexpr std::string_view TEXT_SAVE_WAITING = sized("◆ 他のゲームの保存を待っています ◆"_sj, 36);
+inline constexpr std::string_view TEXT_NOT_KEPT_BEFORE = sized("◆ 満杯で保存できなかった問題数　"_sj, 33);
+inline constexpr std::string_view TEXT_NOT_KEPT_AFTER = sized(" ◆"_sj, 3);
 inline constexpr std::string_view TEXT_GOODBYE = sized("　　　　　　 ◆ またね ◆ 　　　　　"_sj, 36);
 // Menus
 inline constexpr std::string_view TEXT_MAIN_MENU_PROMPT =

@@ -1,33 +1,20 @@
 // A file size limit (ulimit -f) smaller than the library: the save fails
 // as a write error, with the create error line and exit code 1, instead of
-// the game being killed by SIGXFSZ in the middle of it; the old file stays,
-// no temporary file is left and the terminal is put back.
+// the game being killed by SIGXFSZ in the middle of it; no file is left
+// half made and the terminal is put back.
 #include <sys/resource.h>
 #include <termios.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "terminal/screen.h"
 #include "tests/e2e/pty_session.h"
-#include "tests/support/cp932_text.h"
-
-using namespace kel;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 }  // namespace
 
@@ -35,9 +22,8 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     const TempFolder temp("kel-limit");
     ASSERT_FALSE(temp.path.empty());
     const std::string& folder = temp.path;
-    const std::string old_file = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n" +
-        cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284") + "\r\n";
-    std::ofstream(folder + "/KEL.DAT", std::ios::binary) << old_file;
+    // No KEL.DAT yet: the save has a file to make (a run that changed
+    // nothing in an existing file writes nothing).
 
     PtySession session;
     PtyLaunch launch;
@@ -68,8 +54,7 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     termios after{};
     ASSERT_EQ(tcgetattr(session.master, &after), 0);
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal was left raw";
-    EXPECT_EQ(read_file(folder + "/KEL.DAT"), old_file);
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
-    EXPECT_EQ(entries, 1) << "a temporary file was left";
+    EXPECT_EQ(entries, 0) << "a file was left";
 }

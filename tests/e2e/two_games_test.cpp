@@ -1,9 +1,19 @@
 // Two games on one KEL.DAT: two real programs, each in a pseudo-terminal
 // of its own, started in one folder before either leaves. No record of
 // either may be lost, whichever leaves last and however.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -94,6 +104,17 @@ struct Game {
         return result;
     }
 
+    // Reads the output until the screen reads `text` at (row, column),
+    // whatever the game is doing meanwhile.
+    ::testing::AssertionResult comes_to_read(int row, int column, const std::string& text) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            model_feed(*screen, pty_read(session, 20));
+            if (model_reads(*screen, row, column, text)) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the screen never read " << text << ":\n" << model_dump(*screen);
+    }
+
     int wait_exit() {
         bool ended = pty_wait_exit(session, 15000, [&](const std::string& got) { model_feed(*screen, got); });
         return ended ? pty_exit_code(session) : -1;
@@ -102,12 +123,12 @@ struct Game {
 
 const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
 
-// Both games started on the folder's KEL.DAT of the one fixture line, each
-// at its main menu before either does anything.
-::testing::AssertionResult start_both(const Folder& folder, Game& first, Game& second) {
+// The games started on the folder's KEL.DAT of the one fixture line, each
+// at its main menu before any does anything.
+::testing::AssertionResult start_games(const Folder& folder, std::initializer_list<Game*> games) {
     if (folder.path.empty()) return ::testing::AssertionFailure() << "no folder";
     std::ofstream(folder.path + "/KEL.DAT", std::ios::binary) << data_file({FIXTURE_LINE});
-    for (Game* game : {&first, &second}) {
+    for (Game* game : games) {
         if (!game->start(folder.path)) return ::testing::AssertionFailure() << "cannot start " << KEL_BINARY;
         auto at_menu = game->shows(8, 5, "★メニュー");
         if (!at_menu) return at_menu;
@@ -115,7 +136,127 @@ const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
     return ::testing::AssertionSuccess();
 }
 
+// Both started, and each sets a record on a problem it typed in.
+::testing::AssertionResult each_sets_a_record(const Folder& folder, Game& a, Game& b) {
+    auto result = start_games(folder, {&a, &b});
+    if (result) result = a.set_record("2345678901", "90", "AAA");
+    if (result) result = b.set_record("1098765432", "090", "BBB");
+    return result;
+}
+
+// The file after both saved.
+std::string both_records() {
+    return data_file({FIXTURE_LINE, "  2, 2,2345678901,AAA       ,90", "  3, 3,1098765432,BBB       ,090"});
+}
+
+const std::string WAITING = "◆ 他のゲームの保存を待っています ◆";
+
+// The path a system call of the traced game names at `address`.
+std::string path_at(pid_t pid, unsigned long long address) {
+    char buffer[256] = {};
+    iovec local{buffer, sizeof buffer - 1};
+    iovec remote{reinterpret_cast<void*>(address), sizeof buffer - 1};
+    if (process_vm_readv(pid, &local, 1, &remote, 1, 0) <= 0) return {};
+    return buffer;
+}
+
+// Traces the game: 0, or the errno (EPERM where tracing is not allowed).
+int trace(const Game& game) {
+    return ptrace(PTRACE_SEIZE, game.session.pid, 0, PTRACE_O_TRACESYSGOOD) == 0 ? 0 : errno;
+}
+
+// Types `key` (the one that leaves and saves) and stops the traced game in
+// the middle of its save, as SIGSTOP would find it there: the folder
+// locked and its temporary file just made. It is let go as soon as it is
+// stopped.
+::testing::AssertionResult stop_in_its_save(Game& game, const std::string& key) {
+    const pid_t pid = game.session.pid;
+    int status = 0;
+    if (ptrace(PTRACE_INTERRUPT, pid, 0, 0) != 0 || waitpid(pid, &status, __WALL) != pid)
+        return ::testing::AssertionFailure() << "cannot stop the game";
+    if (!pty_send(game.session, key)) return ::testing::AssertionFailure() << "the game takes no keys";
+    int signal_to_pass = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, pid, 0, signal_to_pass) != 0 || waitpid(pid, &status, __WALL) != pid ||
+            !WIFSTOPPED(status))
+            return ::testing::AssertionFailure() << "the game ended while traced";
+        signal_to_pass = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            if (status >> 16 == 0) signal_to_pass = WSTOPSIG(status);  // a signal for the game
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0 || info.op != PTRACE_SYSCALL_INFO_ENTRY ||
+            info.entry.nr != SYS_openat || (info.entry.args[2] & O_CREAT) == 0 ||
+            path_at(pid, info.entry.args[1]).find("KEL.DAT.new-") == std::string::npos)
+            continue;
+        // The file is made when the call goes on, and the stop comes
+        // right after it.
+        kill(pid, SIGSTOP);
+        ptrace(PTRACE_DETACH, pid, 0, 0);
+        return ::testing::AssertionSuccess();
+    }
+}
+
+std::vector<std::string> entries_of(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
+
+// One game is stopped in the middle of its save (the folder locked, its
+// temporary file made) while the other leaves: the other waits, says so
+// after a second, and writes nothing; the stopped one's temporary file
+// stays. Continued, the first saves, then the second merges with it: no
+// record is lost, and each exit screen counts what the file held.
+TEST(TwoGames, ASaveWaitsForAGameStoppedInItsSave) {
+    Folder folder;
+    Game a, b;
+    ASSERT_TRUE(each_sets_a_record(folder, a, b));
+    const std::string before = read_file(folder.path + "/KEL.DAT");
+
+    if (int error = trace(a); error != 0) GTEST_SKIP() << "cannot trace the game: " << std::strerror(error);
+    ASSERT_TRUE(stop_in_its_save(a, "\x1b"));
+    ASSERT_TRUE(pty_send(b.session, "\x1b"));
+    ASSERT_TRUE(b.comes_to_read(13, 26, WAITING));
+    EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), before);
+    const std::vector<std::string> names = entries_of(folder.path);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("KEL.DAT.new-", 0), 0u) << names[1];
+
+    kill(a.session.pid, SIGCONT);
+    EXPECT_EQ(a.wait_exit(), 0);
+    EXPECT_TRUE(model_reads(*a.screen, 13, 26, "◆ 問題データ数　  ２  保存しました ◆")) << model_dump(*a.screen);
+    EXPECT_EQ(b.wait_exit(), 0);
+    EXPECT_TRUE(model_reads(*b.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*b.screen);
+    EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), both_records());
+    EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
+}
+
+// A stop signal while the save waits for the lock: the save is given up
+// with the create error and exit code 1, never told as saved, and the
+// file is left as it was.
+TEST(TwoGames, AStopWhileTheSaveWaitsGivesUp) {
+    Folder folder;
+    Game game;
+    ASSERT_TRUE(start_games(folder, {&game}));
+    ASSERT_TRUE(game.set_record("2345678901", "90", "AAA"));
+    const std::string before = read_file(folder.path + "/KEL.DAT");
+    // Held as a game stopped in its save would hold it.
+    int lock = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    ASSERT_TRUE(pty_send(game.session, "\x1b"));
+    ASSERT_TRUE(game.comes_to_read(13, 26, WAITING));
+    kill(game.session.pid, SIGTERM);
+    EXPECT_EQ(game.wait_exit(), 1);
+    close(lock);
+    EXPECT_TRUE(model_reads(*game.screen, 14, 1, "ファイルの生成に異常が有ります。")) << model_dump(*game.screen);
+    EXPECT_FALSE(model_reads(*game.screen, 13, 26, "◆ 問題データ数")) << model_dump(*game.screen);
+    EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), before);
+}
 
 // Both set records on problems they added at the same number: the one
 // leaving first keeps its number, the other's follows; the exit screen of
@@ -123,17 +264,13 @@ const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
 TEST(TwoGames, BothRecordsAreKept) {
     Folder folder;
     Game a, b;
-    ASSERT_TRUE(start_both(folder, a, b));
-
-    ASSERT_TRUE(a.set_record("2345678901", "90", "AAA"));
-    ASSERT_TRUE(b.set_record("1098765432", "090", "BBB"));
+    ASSERT_TRUE(each_sets_a_record(folder, a, b));
     ASSERT_TRUE(pty_send(a.session, "\x1b"));
     EXPECT_EQ(a.wait_exit(), 0);
     ASSERT_TRUE(pty_send(b.session, "\x1b"));
     EXPECT_EQ(b.wait_exit(), 0);
     EXPECT_TRUE(model_reads(*b.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*b.screen);
-    EXPECT_EQ(read_file(folder.path + "/KEL.DAT"),
-              data_file({FIXTURE_LINE, "  2, 2,2345678901,AAA       ,90", "  3, 3,1098765432,BBB       ,090"}));
+    EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), both_records());
     EXPECT_EQ(fs::directory_iterator(folder.path)->path().filename(), "KEL.DAT");
 }
 
@@ -144,7 +281,7 @@ TEST(TwoGames, AnIdleGameLeavingLastKeepsTheOthersRecord) {
         SCOPED_TRACE(hang_up ? "the idle game's terminal goes away" : "the idle game leaves by Esc");
         Folder folder;
         Game a, idle;
-        ASSERT_TRUE(start_both(folder, a, idle));
+        ASSERT_TRUE(start_games(folder, {&a, &idle}));
 
         ASSERT_TRUE(a.set_record("2345678901", "90", "AAA"));
         ASSERT_TRUE(pty_send(a.session, "\x1b"));

@@ -237,7 +237,8 @@ TEST_P(WindowChanges, StoppedFromAShellAndBroughtBackWithFg) {
 }
 
 // While the notice stands a stop from outside acts as always: the records
-// are saved and the program ends with the signal's code.
+// are saved (here the run changed nothing, so the file is left as it is)
+// and the program ends with the signal's code.
 TEST(WindowNotice, AStopWhileItStandsSavesTheRecords) {
     Game game(AmbiguousWidth::NARROW);
     const std::string dat = game.folder.path + "/KEL.DAT";
@@ -255,7 +256,8 @@ TEST(WindowNotice, AStopWhileItStandsSavesTheRecords) {
     EXPECT_EQ(pty_exit_code(game.session), 128 + SIGTERM);
     struct stat after {};
     ASSERT_EQ(stat(dat.c_str(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino) << "the file was written anew";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a run that changed nothing wrote the file";
+    EXPECT_TRUE(after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
     std::ifstream in(dat, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixture);
 }

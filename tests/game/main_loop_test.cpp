@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "game/main_loop.h"
+#include "library/data_file.h"
 #include "library/library.h"
 #include "library/records_table.h"
 #include "terminal/banner.h"
@@ -103,6 +109,41 @@ TEST_P(MainScreen, ExitScreenSaysGoodbyeWhenNothingWasSaved) {
     library.problem_count = 0;
     draw_exit_screen();
     EXPECT_TRUE(model_reads(screen(), 13, 26, "　　　　　　 ◆ またね ◆ 　　　　　", BRIGHT_MAGENTA));
+}
+
+// Another game filled the file to 999 while this run solved a new
+// problem: the exit screen counts the 999 saved and, on a line of its own,
+// this run's problem that could not be kept.
+TEST_P(MainScreen, ExitScreenTellsWhatAFullFileCouldNotTake) {
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    char pattern[] = "/tmp/kel-full-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::current_path(pattern);
+    auto write_lines = [](int count) {
+        std::ofstream out("KEL.DAT", std::ios::binary | std::ios::trunc);
+        out << data_file_header() << "\r\n";
+        for (int n = 1; n <= count; ++n) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%3d, 7,%d,ABC       ,1234567\r\n", n, 1000000000 + n);
+            out << line;
+        }
+    };
+    write_lines(998);
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    Problem& solved = library.problems[++library.problem_count];
+    solved = Problem{"5678901234", 6, "OUR       ", "234567"};
+    write_lines(999);  // as the other game left it
+    const SaveResult saved = save_library();
+    fs::current_path(home);
+    fs::remove_all(pattern);
+    ASSERT_EQ(saved, SaveResult::OK);
+    draw_exit_screen();
+    auto s = screen();
+    EXPECT_TRUE(model_reads(s, 13, 26, "◆ 問題データ数　９９９保存しました ◆"));
+    EXPECT_TRUE(model_reads(s, 15, 26, "◆ 満杯で保存できなかった問題数　", BRIGHT_RED));
+    EXPECT_TRUE(model_reads(s, 15, 59, "  １  ", PLAIN));
+    EXPECT_TRUE(model_reads(s, 15, 65, " ◆", BRIGHT_RED));
 }
 
 }  // namespace

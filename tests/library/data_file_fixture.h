@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
+#include "library/safe_write.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_state.h"
 
@@ -52,6 +55,44 @@ inline void add_problem(std::string digits, int record, std::string holder, std:
     problem =
         kel::Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
     kel::library.records_total += record;
+}
+
+// A write stopped at one of its steps: ended there (as by a kill), or the
+// step made to fail (as by a full disk).
+enum class Stop { EXIT, FAIL };
+struct StopAt {
+    int step = 0;  // 0: never
+    Stop how = Stop::EXIT;
+    bool in_place = false;
+    std::size_t write_limit = 0;  // writes cut to this many bytes
+};
+constexpr int ENDED_AT_STEP = 77;
+
+inline StopAt stop_at;
+
+inline int stop_hook(int step) {
+    if (step != stop_at.step) return 0;
+    if (stop_at.how == Stop::EXIT) _exit(ENDED_AT_STEP);
+    return EIO;
+}
+
+// Runs `save` (true: saved) in a child process with its writes stopped as
+// `stop` says. 0 saved, 1 failed, ENDED_AT_STEP, or -1.
+template <typename Save>
+int run_stopped(const StopAt& stop, Save save) {
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        stop_at = stop;
+        kel::write_testing = kel::WriteTesting{};
+        kel::write_testing.hook = stop_hook;
+        kel::write_testing.write_limit = stop.write_limit;
+        kel::write_testing.in_place_only = stop.in_place;
+        _exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Each test runs in a fresh folder of its own, which others may enter.

@@ -19,6 +19,7 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
+#include "library/safe_write.h"
 #include "tests/library/data_file_fixture.h"
 #include "tests/support/test_state.h"
 
@@ -107,6 +108,19 @@ TEST_F(SharedDataFile, MergeTable) {
          {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678"},
          [&] { add_problem("4567890123", 6, "OUR       ", "234567"); },
          {LINE_1, LINE_2, "  3, 6,4567890123,OUR       ,234567"}},
+        {"a line deleted by hand, this run improved the one after it: no problem twice",
+         {LINE_2},
+         [&] { set_record_of(2, 4, "OUR       ", "2345"); },
+         {"  1, 4,3456789012,OUR       ,2345", "  2, 5,2345678901,AAA       ,23456"}},
+        {"a line put in by hand before the one this run improved",
+         {"  1, 8,4567890123,HAND      ,23456789", LINE_1, LINE_2},
+         [&] { set_record_of(1, 4, "OUR       ", "2345"); },
+         {"  1, 8,4567890123,HAND      ,23456789", "  2, 4,2345678901,OUR       ,2345",
+          "  3, 0,3456789012,          ,"}},
+        {"the file deleted and made anew by another game: this run's records stay",
+         {"  1, 7,4567890123,BBB       ,2345678"},
+         [] {},
+         {"  1, 7,4567890123,BBB       ,2345678", "  2, 5,2345678901,AAA       ,23456"}},
         {"the other added problems, this run improved an old one",
          {LINE_1, LINE_2, "  3, 7,4567890123,BBB       ,2345678", "  4, 9,5678901234,BBB       ,234567890"},
          [&] { set_record_of(1, 4, "OUR       ", "2345"); },
@@ -141,29 +155,41 @@ TEST_F(SharedDataFile, AnIdleRunNeverWritesOverANewerFile) {
     EXPECT_EQ(library.problem_count, 1);
 }
 
-// Saves take turns: a save that comes while another holds the lock reads
-// the file only after that one has written it.
+namespace {
+int told_waiting = -1;  // the pipe the save's notice writes into
+}  // namespace
+
+// Saves take turns: a save that comes while another holds the lock waits
+// however long it is held (here past the notice after a second, and past
+// three seconds more), and reads the file only after the other wrote it.
 TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
     ASSERT_EQ(load_library(), LoadResult::OK);
     add_problem("5678901234", 6, "OUR       ", "234567");
-    int ready[2];
+    int ready[2], notice[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(notice), 0);
     pid_t other = fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
         int folder = open(".", O_RDONLY | O_DIRECTORY);
         if (flock(folder, LOCK_EX) != 0) _exit(1);
         if (write(ready[1], "x", 1) != 1) _exit(2);
-        usleep(300 * 1000);
+        char told;
+        if (read(notice[0], &told, 1) != 1) _exit(3);
+        sleep(3);
         write_as_other_game("KEL.DAT", data_file({LINE_1, "  2, 7,4567890123,BBB       ,2345678"}));
         _exit(0);  // the lock goes with the process
     }
+    told_waiting = notice[1];
+    set_save_wait_notice([] { EXPECT_EQ(write(told_waiting, "n", 1), 1); });
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(save_library(), SaveResult::OK);
+    set_save_wait_notice(nullptr);
     int status = 0;
     waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read_file("KEL.DAT"),
               data_file({LINE_1, "  2, 7,4567890123,BBB       ,2345678", "  3, 6,5678901234,OUR       ,234567"}));
 
@@ -181,21 +207,50 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     add_problem("6789012345", 8, "OUR       ", "23456789");
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(library.problem_count, 4);
-    close(ready[0]);
-    close(ready[1]);
+    for (int fd : {ready[0], ready[1], notice[0], notice[1]}) close(fd);
 }
 
-// What a killed save left (a temporary file of the data file's name that
-// never got its permission bits) goes at the next save; a file the player
-// named alike stays.
+namespace {
+// A program that takes no lock writes the file while the save is under
+// way, once: after the save read the file, before it replaces it.
+int hand_edit_once(int) {
+    static bool done = false;
+    if (!done) {
+        done = true;
+        write_as_other_game("KEL.DAT", data_file({LINE_1, LINE_2, "  3, 8,4567890123,HAND      ,23456789"}));
+    }
+    return 0;
+}
+}  // namespace
+
+// Just before the rename the file must still be the one that was merged;
+// when it is not, the save merges again with what it holds now.
+TEST_F(SharedDataFile, AFileChangedDuringTheSaveIsMergedAgain) {
+    std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1, LINE_2});
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    write_testing = WriteTesting{};
+    write_testing.hook = hand_edit_once;
+    const SaveResult saved = save_library();
+    write_testing = WriteTesting{};
+    ASSERT_EQ(saved, SaveResult::OK);
+    EXPECT_EQ(
+        read_file("KEL.DAT"),
+        data_file({LINE_1, LINE_2, "  3, 8,4567890123,HAND      ,23456789", "  4, 6,5678901234,OUR       ,234567"}));
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+}
+
+// What killed saves left (temporary files of the data file's name that no
+// writer holds, whatever their mode) goes at the next save; files the
+// player named alike stay.
 TEST_F(SharedDataFile, TheNextSaveRemovesWhatADeadSaveLeft) {
-    std::ofstream("KEL.DAT.Xy3kQ9", std::ios::binary) << data_file({LINE_1});
-    chmod("KEL.DAT.Xy3kQ9", 0);
-    std::ofstream("KEL.DAT.backup", std::ios::binary) << data_file({LINE_1});
-    chmod("KEL.DAT.backup", 0644);
+    for (const char* name : {"KEL.DAT.new-Xy3kQ9", "KEL.DAT.new-Ab12Cd", "KEL.DAT.backup", "KEL.DAT.new-backup1"})
+        std::ofstream(name, std::ios::binary) << data_file({LINE_1});
+    chmod("KEL.DAT.new-Xy3kQ9", 0);
+    chmod("KEL.DAT.new-Ab12Cd", 0644);
     add_problem("5678901234", 6, "OUR       ", "234567");
     ASSERT_EQ(save_library(), SaveResult::OK);
-    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "KEL.DAT.backup"}));
+    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "KEL.DAT.backup", "KEL.DAT.new-backup1"}));
 }
 
 // A KEL.DAT the player may not write is not replaced, by the superuser
@@ -242,12 +297,16 @@ TEST_F(SharedDataFile, OwnerAndGroupStay) {
 }
 
 // A folder where the player may make no file, with KEL.DAT the player's
-// to write: the library goes into KEL.DAT itself.
+// to write: the library goes into KEL.DAT itself (the same file, so a
+// second name of it sees the new library too).
 TEST_F(SharedDataFile, AFolderThatForbidsNewFilesGetsTheFileWrittenInPlace) {
     std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
     if (geteuid() == 0) {
         ASSERT_EQ(chown("KEL.DAT", OTHER_USER, OTHER_GROUP), 0);
     }
+    ASSERT_EQ(link("KEL.DAT", "second.dat"), 0);
+    struct stat before {};
+    ASSERT_EQ(stat("KEL.DAT", &before), 0);
     chmod(".", 0555);
     int result = as_user(OTHER_USER, OTHER_GROUP, [] {
         if (load_library() != LoadResult::OK) return 20;
@@ -258,52 +317,54 @@ TEST_F(SharedDataFile, AFolderThatForbidsNewFilesGetsTheFileWrittenInPlace) {
     if (result < 0) GTEST_SKIP() << "cannot act as a second user here (not root)";
     EXPECT_EQ(result, static_cast<int>(SaveResult::OK));
     EXPECT_EQ(read_file("KEL.DAT"), data_file({LINE_1, "  2, 6,5678901234,OUR       ,234567"}));
-    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+    EXPECT_EQ(read_file("second.dat"), read_file("KEL.DAT"));
+    struct stat after {};
+    ASSERT_EQ(stat("KEL.DAT", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "second.dat"}));
 }
 
-// In a sticky folder everyone may write (a shared /tmp), another user's
-// link named KEL.DAT is not followed: not at the start, and not at the
-// save when it appeared during the game. The player's own link is.
+// In a folder others may write (sticky or not, by group or by all),
+// another user's link named KEL.DAT is not followed: not at the start (the
+// open error) and not at the save when it appeared during the game
+// (nothing is written). The player's own link is followed.
 TEST_F(SharedDataFile, LinksOfOthersInASharedFolderAreNotFollowed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
-    fs::create_directory("shared");
-    chmod("shared", 01777);
     const std::string precious = "the player's own file\n";
     std::ofstream("precious", std::ios::binary) << precious;
-    fs::current_path("shared");
+    std::ofstream("mine.dat", std::ios::binary) << data_file({LINE_1});
+    for (mode_t mode : {01777, 0777, 0770}) {
+        SCOPED_TRACE(mode);
+        fs::current_path(dir);
+        fs::remove_all("shared");
+        fs::create_directory("shared");
+        chmod("shared", mode);
+        fs::current_path("shared");
 
-    // At the start.
-    fs::create_symlink(path("precious"), "KEL.DAT");
-    ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
-    EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
-    // The player's own link is followed (the file it names is read).
-    ASSERT_EQ(lchown("KEL.DAT", geteuid(), getegid()), 0);
-    std::ofstream(path("mine.dat"), std::ios::binary) << data_file({LINE_1});
-    fs::remove("KEL.DAT");
-    fs::create_symlink(path("mine.dat"), "KEL.DAT");
-    ASSERT_EQ(load_library(), LoadResult::OK);
-    EXPECT_EQ(library.problem_count, 1);
-    fs::remove("KEL.DAT");
+        fs::create_symlink(path("precious"), "KEL.DAT");
+        ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
+        EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
+        fs::remove("KEL.DAT");
+        fs::create_symlink(path("mine.dat"), "KEL.DAT");
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        EXPECT_EQ(library.problem_count, 1);
+        fs::remove("KEL.DAT");
 
-    // During the game: no file at the start, another user's link at the
-    // save. The saved file takes the link's place (the superuser may
-    // replace it; an ordinary player would get the create error); what
-    // the link named is untouched.
-    reset_library_state();
-    ASSERT_EQ(load_library(), LoadResult::OK);
-    add_problem("5678901234", 6, "OUR       ", "234567");
-    fs::create_symlink(path("precious"), "KEL.DAT");
-    ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
-    EXPECT_EQ(save_library(), SaveResult::OK);
-    EXPECT_EQ(read_file(path("precious")), precious);
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
-    EXPECT_EQ(read_file("KEL.DAT"), data_file({"  1, 6,5678901234,OUR       ,234567"}));
+        reset_library_state();
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        add_problem("5678901234", 6, "OUR       ", "234567");
+        fs::create_symlink(path("precious"), "KEL.DAT");
+        ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
+        EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
+        EXPECT_EQ(read_file(path("precious")), precious);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
+        EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+    }
     fs::current_path(dir);
 
-    // The same as an ordinary player, with the link of a third user.
-    fs::remove("shared/KEL.DAT");
-    fs::create_symlink(path("precious"), "shared/KEL.DAT");
-    ASSERT_EQ(lchown("shared/KEL.DAT", THIRD_USER, THIRD_USER), 0);
+    // The same as an ordinary player, with the link of a third user in a
+    // folder all may write but not sticky.
+    chmod("shared", 0777);
     chmod("precious", 0666);
     int result = as_user(OTHER_USER, OTHER_GROUP, [] {
         if (chdir("shared") != 0) return 21;

@@ -53,100 +53,6 @@ std::string many_lines(int count) {
 
 }  // namespace
 
-TEST(DataFileText, HeaderIsTheFixedTextAndTheTitle) {
-    EXPECT_EQ(data_file_header(), std::string(DATA_FILE_HEADER) + std::string(title_text()));
-    EXPECT_EQ(data_file_header().size(), 46u);
-}
-
-TEST(DataFileText, NextWordSplitsAtEveryDelimiter) {
-    // Delimiters: bytes up to 0x20, ",", "､", "　", "、", "，"; a run of them
-    // counts as one, double-byte characters are taken whole.
-    std::string text = std::string(
-                           "\t 12,,ab\x01"
-                           "cd") +
-        std::string("､ｱ　イ、ウ，エ"_sj) + std::string(1, '\0') + std::string("表,x"_sj);
-    std::string_view rest = text;
-    std::vector<std::string> words;
-    for (std::string_view w = next_word(rest); !w.empty(); w = next_word(rest)) words.emplace_back(w);
-    std::vector<std::string> expected = {"12",
-                                         "ab",
-                                         "cd",
-                                         std::string("ｱ"_sj),
-                                         std::string("イ"_sj),
-                                         std::string("ウ"_sj),
-                                         std::string("エ"_sj),
-                                         std::string("表"_sj),
-                                         "x"};
-    EXPECT_EQ(words, expected);
-
-    // The delimiter that ends a word stays.
-    std::string_view line = "  1, 2,";
-    EXPECT_EQ(next_word(line), "1");
-    EXPECT_EQ(line, ", 2,");
-    // "う" is 0x82 0xA4: its trail byte is not the delimiter "､". A lone
-    // lead byte at the end is a character of its own.
-    std::string tricky = std::string("うう"_sj) + "\x82";
-    std::string_view t = tricky;
-    EXPECT_EQ(next_word(t), tricky);
-    EXPECT_TRUE(t.empty());
-}
-
-TEST(DataFileText, ParseNumberTable) {
-    struct Case {
-        std::string text;
-        bool ok;
-        std::int32_t value;
-    };
-    const Case cases[] = {
-        {"350", true, 350},
-        {std::string("１２3"_sj), true, 123},
-        {"-5", true, -5},
-        {std::string("－４"_sj), true, -4},
-        {std::string("- 　7 　"_sj), true, -7},
-        {std::string("　 0"_sj), true, 0},
-        {"", false, 0},
-        {"-", false, 0},
-        {" ", false, 0},
-        {"1 2", false, 0},
-        {"x", false, 0},
-        {"5-", false, 0},
-        {" -5", false, 0},  // the sign only as the very first character
-        {"+5", false, 0},
-        {"2147483648", true, INT32_MIN},  // no overflow check: wraps
-    };
-    for (const Case& c : cases) {
-        ParsedNumber n = parse_number(c.text);
-        EXPECT_EQ(n.ok, c.ok) << c.text;
-        EXPECT_EQ(n.value, c.value) << c.text;
-    }
-}
-
-TEST(DataFileText, ReadNameFieldKeepsSpacesAndWholeCharacters) {
-    struct Case {
-        std::string rest;
-        std::string holder;
-        std::string left;
-    };
-    const Case cases[] = {
-        {",ABC       ,90", "ABC       ", "90"},
-        {", A B,12", " A B      ", "12"},
-        {",", "          ", ""},
-        {"", "          ", ""},
-        {",,2", "          ", "2"},
-        {",ABCDEFGHIJKL,3", "ABCDEFGHIJ", "3"},
-        // A double-byte character that does not fit whole is left out, a
-        // later single byte still goes in.
-        {std::string(",ABCDEFGHI山X,4"_sj), "ABCDEFGHIX", "4"},
-        {std::string(",山田　太郎,5"_sj), std::string("山田　太郎"_sj), "5"},
-        {std::string(",AB\x82"), "AB\x82       ", ""},
-    };
-    for (const Case& c : cases) {
-        std::string_view rest = c.rest;
-        EXPECT_EQ(read_name_field(rest), c.holder) << c.rest;
-        EXPECT_EQ(rest, c.left) << c.rest;
-    }
-}
-
 TEST_F(DataFile, ReaderTable) {
     const std::string header = std::string(data_file_header()) + "\r\n";
     const std::string yamada = std::string("山田　太郎"_sj);
@@ -179,9 +85,9 @@ TEST_F(DataFile, ReaderTable) {
         {"a header only", header, {}},
         {"an empty file", "", {}},
         {"a header without its line end", std::string(data_file_header()), {}},
-        {"missing fields",
+        {"lines without digits are no problems; fields after the digits may be missing",
          data_file({"  1", "  2, 5", "  3, 6,2345678901"}),
-         {{"", 0, "          ", ""}, {"", 5, "          ", ""}, {"2345678901", 6, "          ", ""}}},
+         {{"2345678901", 6, "          ", ""}}},
         {"no final line end, LF-only line ends",
          header + "  1, 2,2345678901,ABC       ,90\n  2, 3,3456789012,DEF       ,987",
          {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 3, "DEF       ", "987"}}},
@@ -203,9 +109,9 @@ TEST_F(DataFile, ReaderTable) {
         {"an over-long line",
          data_file({"  1, 2,2345678901,ABC       ,90," + std::string(200000, 'x')}),
          {{"2345678901", 2, "ABC       ", "90"}}},
-        {"a line of one CR is not empty",
-         header + "\r\r\n  2, 3,2345678901,CD        ,9\r\n",
-         {{"", 0, "          ", ""}, {"2345678901", 3, "CD        ", "9"}}},
+        {"lines end at CR LF, LF or a lone CR",
+         header + "\r\r\n  1, 2,2345678901,AB        ,9\r  2, 3,3456789012,CD        ,8\n",
+         {{"2345678901", 2, "AB        ", "9"}, {"3456789012", 3, "CD        ", "8"}}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,12 +214,9 @@ TEST_F(DataFile, HugeLinesAndSparseFilesAreReadInLittleMemory) {
     EXPECT_EQ(library.problems[2].digits, "3456789012");
     EXPECT_EQ(library.problems[2].solution, "987");
     ASSERT_EQ(load_library_from("sparse.dat"), LoadResult::OK);
-    // The hole after the last line end is one more line, of NUL bytes
-    // (delimiters all): a problem with every field empty.
-    ASSERT_EQ(library.problem_count, 2);
+    // The hole after the last line end is a line of NUL bytes: no problem.
+    ASSERT_EQ(library.problem_count, 1);
     EXPECT_EQ(library.problems[1].digits, "2345678901");
-    EXPECT_EQ(library.problems[2].digits, "");
-    EXPECT_EQ(library.problems[2].holder, "          ");
     ASSERT_GT(before, 0);
     EXPECT_LT(peak_resident_kib() - before, 8 * 1024) << "KiB more at the peak";
 }
@@ -398,17 +301,18 @@ TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
                           "  9,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
                           "  2, 3,3333333333," + yamada + ",234"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
+    add_problem("4444444444", 4, "D         ", "2345");  // something to save
     const ProblemLibrary first = library;
-    ASSERT_EQ(save_library(), SaveResult::OK);  // the last problem has a record: all three stay
+    ASSERT_EQ(save_library(), SaveResult::OK);  // the last problem has a record: all four stay
     std::string saved = read_file("KEL.DAT");
     EXPECT_EQ(saved,
               data_file({"  1, 1,1111111111,A         ,2",
                          "  2,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
-                         "  3, 3,3333333333," + yamada + ",234"}));
+                         "  3, 3,3333333333," + yamada + ",234", "  4, 4,4444444444,D         ,2345"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
-    ASSERT_EQ(library.problem_count, 3);
+    ASSERT_EQ(library.problem_count, 4);
     EXPECT_EQ(library.records_total, first.records_total);
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(library.problems[n].digits, first.problems[n].digits);
         EXPECT_EQ(library.problems[n].record, first.problems[n].record);
         EXPECT_EQ(library.problems[n].holder, first.problems[n].holder);
@@ -519,4 +423,91 @@ TEST_F(DataFile, SaveFailures) {
     EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND);
     EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES);
     EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED);
+}
+
+// A run that changed nothing writes nothing: the file keeps its inode,
+// its time and its bytes, whatever it holds that this program would not
+// write (CR line ends, lines past the 999th, lines that are no problem).
+TEST_F(DataFile, ARunThatChangedNothingWritesNothing) {
+    std::string cr_file = std::string(data_file_header()) + "\r";
+    for (const char* line :
+         {"  1, 2,2345678901,ABC       ,90", "  2, 3,3456789012,DEF       ,987", "  3, 0,4567890123,,"})
+        cr_file += std::string(line) + "\r";
+    std::vector<std::string> many;
+    for (int n = 1; n <= 100000; ++n) many.push_back("  1, 7,2345678901,ABC       ,1234567");
+    const struct {
+        const char* name;
+        std::string file;
+        int problems;
+    } cases[] = {
+        {"CR line ends", cr_file, 3},
+        {"100,000 lines", data_file(many), 999},
+        {"lines that are no problem, a line of NULs",
+         data_file({"  1, 2,2345678901,ABC       ,90", "garbage", std::string(8, '\0'), "  4"}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_library_state();
+        write_file("KEL.DAT", c.file);
+        struct stat before {};
+        ASSERT_EQ(stat("KEL.DAT", &before), 0);
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        EXPECT_EQ(library.problem_count, c.problems);
+        if (library.problem_count < MAX_PROBLEMS) add_problem("9876543219", 0, "", "");  // the open problem
+        ASSERT_EQ(save_library(), SaveResult::OK);
+        struct stat after {};
+        ASSERT_EQ(stat("KEL.DAT", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
+        EXPECT_EQ(read_file("KEL.DAT"), c.file);
+        EXPECT_EQ(library.problem_count, c.problems);
+    }
+}
+
+// This run solved a new problem while another game filled the file to 999
+// problems and more: the new one has no room. It is counted, not dropped in
+// silence; this run's better record still goes in, and the lines the
+// library could not take stay after the problems, as they were.
+TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
+    auto line = [](int number, int n, int record) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%3d,%2d,%d,ABC       ,23", number, record, 1000000000 + n);
+        return std::string(text);
+    };
+    std::vector<std::string> ours_read, theirs, saved;
+    for (int n = 1; n <= 1001; ++n) {
+        if (n <= 998) ours_read.push_back(line(n, n, 7));
+        theirs.push_back(line(n % 1000, n, 7));
+        if (n <= 999) saved.push_back(line(n, n, n == 1 ? 3 : 7));
+        else saved.push_back(theirs.back());
+    }
+    for (auto* lines : {&ours_read, &theirs, &saved}) lines->push_back("kept,as-is");
+    write_file("KEL.DAT", data_file(ours_read));
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 998);
+    library.problems[1].record = 3;
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    write_file("KEL.DAT.other", data_file(theirs));
+    fs::rename("KEL.DAT.other", "KEL.DAT");
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(problems_not_kept(), 1);
+    EXPECT_EQ(library.problem_count, 999);
+    EXPECT_TRUE(read_file("KEL.DAT") == data_file(saved)) << "the file is not what was expected";
+}
+
+// A line too long for the reader to hold cannot be written back: a save
+// that would have to rewrite the file fails and leaves it whole, while a
+// run that changed nothing has nothing to write.
+TEST_F(DataFile, ASaveThatWouldLoseALineItCouldNotHoldFails) {
+    const std::string file =
+        data_file({"  1, 2,2345678901,ABC       ,90", std::string(KEPT_LIMIT + 1, 'x'), "  3, 4,3456789012,DEF,9876"});
+    write_file("KEL.DAT", file);
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 2);
+    add_problem("9876543219", 0, "", "");  // the open problem
+    EXPECT_EQ(save_library(), SaveResult::OK);
+    library.problems[1].record = 1;
+    EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
+    EXPECT_TRUE(read_file("KEL.DAT") == file);
+    EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
 }

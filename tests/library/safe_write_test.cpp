@@ -1,0 +1,132 @@
+// The safe write, as a crash would test it: a child process writes the
+// file and is stopped at each step in turn (ended there, or the step made
+// to fail), and the file must then hold the old text or the new one.
+#include "library/safe_write.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "library/record_format.h"
+#include "tests/library/data_file_fixture.h"
+
+using namespace kel;
+using namespace data_file_test;
+
+namespace {
+
+// What a reader takes from the bytes: up to the first end-of-file mark,
+// or, when the first byte is one, what follows the last.
+std::string text_of(const std::string& bytes) {
+    if (!bytes.empty() && bytes[0] == END_OF_FILE_MARK) return bytes.substr(bytes.rfind(END_OF_FILE_MARK) + 1);
+    return bytes.substr(0, bytes.find(END_OF_FILE_MARK));
+}
+
+// One save of `text` over the file, under the lock, as the data file makes
+// it, in a child stopped at `step`.
+int save_in_child(const std::string& text, bool in_place, std::size_t write_limit, int step, Stop how) {
+    return run_stopped({step, how, in_place, write_limit}, [&text] {
+        FileTarget target;
+        FileIdentity identity;
+        if (find_file_target(target, "KEL.DAT") != 0 || lock_target_folder(target, false, LockWait{}) != 0)
+            return false;
+        remove_dead_temporaries(target);
+        if (read_file_target(target, FileReading{[](std::string_view) {}, {}, false}, identity) != 0) return false;
+        return replace_file(target, text, identity) == 0;
+    });
+}
+
+using SafeWrite = DataFolder;
+
+}  // namespace
+
+// Both ways of writing, each stopped at every step, with whole writes and
+// with writes cut to 32 bytes, a longer new text and a shorter one.
+TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
+    const std::string longer(300, 'n');
+    const std::string shorter = "new text\r\n";
+    const std::string old_text = std::string(120, 'o') + "\r\n";
+    for (bool in_place : {false, true})
+        for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
+            for (const std::string& new_text : {longer, shorter})
+                for (Stop how : {Stop::EXIT, Stop::FAIL}) {
+                    SCOPED_TRACE(std::string(in_place ? "in place" : "rename") + (limit ? ", cut writes" : "") +
+                                 (new_text == longer ? ", longer" : ", shorter") +
+                                 (how == Stop::EXIT ? ", ended" : ", failed"));
+                    // The old text stands before an old copy, as a write in
+                    // place cut short at its very end leaves it.
+                    const std::string old_file = old_text + END_OF_FILE_MARK + "old copy";
+                    int finished_at = 0;
+                    for (int step = 1; step < 10000 && finished_at == 0; ++step) {
+                        SCOPED_TRACE(step);
+                        write_file("KEL.DAT", old_file);
+                        int result = save_in_child(new_text, in_place, limit, step, how);
+                        const std::string after = text_of(read_file("KEL.DAT"));
+                        if (result == 0) {
+                            EXPECT_EQ(after, new_text);
+                            finished_at = step;
+                        } else {
+                            ASSERT_TRUE(result == 1 || result == ENDED_AT_STEP) << result;
+                            // A failure is reported with the old text in
+                            // place, except when only the sync of the folder
+                            // after the rename failed.
+                            if (result == 1 && !(after == new_text && !in_place)) EXPECT_EQ(after, old_text);
+                            else EXPECT_TRUE(after == old_text || after == new_text) << after;
+                        }
+                        // The next write, from whatever this one left, writes
+                        // the new text and removes what was left beside it.
+                        ASSERT_EQ(save_in_child(new_text, in_place, limit, 0, how), 0);
+                        EXPECT_EQ(read_file("KEL.DAT"), new_text);
+                        EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+                    }
+                    EXPECT_GT(finished_at, 1);
+                }
+}
+
+// A temporary file its writer still holds is not removed, whatever its
+// mode; one nobody holds is, whatever its mode; files named otherwise stay.
+TEST_F(SafeWrite, OnlyDeadTemporariesAreRemoved) {
+    write_file("KEL.DAT", "x");
+    for (const char* name :
+         {"KEL.DAT.new-dead01", "KEL.DAT.new-dead02", "KEL.DAT.new-live01", "KEL.DAT.new-live02", "KEL.DAT.backup"})
+        write_file(name, "t");
+    chmod("KEL.DAT.new-dead01", 0);
+    chmod("KEL.DAT.new-live01", 0);
+    chmod("KEL.DAT.new-dead02", 0644);
+    chmod("KEL.DAT.new-live02", 0644);
+    int held[2];
+    for (int i = 0; i < 2; ++i) {
+        held[i] = open(i == 0 ? "KEL.DAT.new-live01" : "KEL.DAT.new-live02", O_RDONLY);
+        ASSERT_GE(held[i], 0);
+    }
+    // The writer is another process: locks of this one would not conflict.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (int fd : held)
+            if (flock(fd, LOCK_EX) != 0) _exit(1);
+        if (write(ready[1], "x", 1) != 1) _exit(2);
+        pause();
+        _exit(0);
+    }
+    for (int fd : held) close(fd);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    FileTarget target;
+    ASSERT_EQ(find_file_target(target, "KEL.DAT"), 0);
+    remove_dead_temporaries(target);
+    close_file_target(target);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(entries("."),
+              (std::set<std::string>{"KEL.DAT", "KEL.DAT.new-live01", "KEL.DAT.new-live02", "KEL.DAT.backup"}));
+    close(ready[0]);
+    close(ready[1]);
+}
