@@ -165,14 +165,14 @@ void main_loop_cycle() {
     draw_title_banner();
     draw_status_line();
     main_menu();
-    play_problem();
+    const PlayEnd end = play_problem();
     load_current_problem();
     if (play.cursor != 0) {
         display_style = DisplayStyle::PLAIN;
         draw_position_label(play.cursor);
     }
     if (play.last_position != 0) erase_move_markers(play.last_position);
-    if (quit_requested) {
+    if (end == PlayEnd::STOPPED) {
         ensure_open_problem();
         return;
     }
