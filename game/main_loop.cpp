@@ -19,15 +19,17 @@
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
 #include "terminal/banner.h"
-#include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
 #include "terminal/settings.h"
+#include "terminal/stop_signals.h"
+#include "terminal/terminal_session.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
+#include "terminal/window.h"
 
 namespace kel {
 
