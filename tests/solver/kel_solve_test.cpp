@@ -180,8 +180,6 @@ TEST_F(KelSolveTest, BadInputGivesOneLineOnStandardErrorAndExitCode2) {
 }
 
 // The game's reader is a stub until the data file module is built.
-bool reader_built() { return !data_file_header().empty(); }
-
 std::string data_file() {
     return std::string(data_file_header()) + "\r\n" +
         "  1, 2,2345678901,ABC       ,90\r\n"
@@ -197,7 +195,6 @@ constexpr const char* REPORT =
     "1 of 2 records are optimal (*)\n";
 
 TEST_F(KelSolveTest, LibraryIsReadWhereverTheFileIs) {
-    if (!reader_built()) GTEST_SKIP() << "data file reader not built yet";
     mkdir((dir + "/folder").c_str(), 0700);
     write_file(dir + "/KEL.DAT", data_file());
     write_file(dir + "/folder/KEL.DAT", data_file());
