@@ -284,7 +284,7 @@ void LibraryReport(benchmark::State& state) {
             state.SkipWithError("cannot read the library");
             break;
         }
-        std::string report = library_report(library, OutputForm::UTF8);
+        std::string report = library_report(library, OutputForm::UTF8).text;
         benchmark::DoNotOptimize(report);
     }
 }

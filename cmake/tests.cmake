@@ -11,7 +11,8 @@ set(KEL_TEST_ROOT ${PROJECT_SOURCE_DIR}/tests)
 add_library(kel_test_support STATIC
   ${KEL_TEST_ROOT}/support/terminal_model.cpp
   ${KEL_TEST_ROOT}/support/cp932_text.cpp
-  ${KEL_TEST_ROOT}/support/terminal_state.cpp)
+  ${KEL_TEST_ROOT}/support/terminal_state.cpp
+  ${KEL_TEST_ROOT}/support/test_locale.cpp)
 target_link_libraries(kel_test_support PUBLIC kel_terminal)
 
 # kel_test_binary(NAME LABEL LIBRARY FOLDER [EXTRA_SOURCES...])

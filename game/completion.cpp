@@ -3,9 +3,12 @@
 #include "library/library.h"
 #include "library/records_table.h"
 #include "puzzle/play_state.h"
+#include "solver/arrangement.h"
+#include "solver/search.h"
 #include "terminal/banner.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -22,6 +25,12 @@ constexpr int STATUS_ROW = 24;
 constexpr int LEFT_COLUMN = 5;
 constexpr int NAME_FIELD_COLUMN = 36;
 constexpr int NEW_RECORD_COLUMN = 32;
+// The fewest moves stand between the new-record mark (or the over message)
+// and the statistics, in columns that the counter line does not cover:
+// they are taken away once the again prompt has its key.
+constexpr int FEWEST_COLUMN = 46;
+constexpr int FEWEST_REACHED_COLUMN = 45;  // its "！" needs a column more
+constexpr std::size_t FEWEST_AREA_WIDTH = 12;
 
 void blank_row(int row) {
     locate(row, LEFT_COLUMN);
@@ -49,22 +58,51 @@ bool is_new_record(int moves, int record) {
     return !play.over_limit && moves > 0 && (record == 0 || moves < record);
 }
 
+// A count of moves in full-width digits, four columns.
+std::string_view count_text(int moves) { return moves > 0 ? fw_number_text(moves) : TEXT_ZERO_COUNT; }
+
+// The fewest moves possible for the current problem (the solver takes
+// microseconds), and whether the play took no more; nothing for digits
+// that are no arrangement.
+void draw_fewest_moves() {
+    const ParsedArrangement parsed = parse_arrangement(library.problems[library.current_problem].digits);
+    if (parsed.fault != ArrangementFault::NONE) return;
+    const int fewest = solve_arrangement(parsed.row).moves;
+    const bool reached = !play.over_limit && play.move_count == fewest;
+    locate(STATUS_ROW, reached ? FEWEST_REACHED_COLUMN : FEWEST_COLUMN);
+    const auto put_label = reached ? put_bright_yellow : put_bright_cyan;
+    put_label(TEXT_FEWEST);
+    put_bright_white(count_text(fewest));
+    put_label(TEXT_FEWEST_SUFFIX);
+    if (reached) put_label(TEXT_FEWEST_REACHED);
+}
+
 }  // namespace
 
 void clear_prompt_row() { blank_row(PROMPT_ROW); }
 
 void clear_status_row() { blank_row(STATUS_ROW); }
 
+void clear_fewest_moves() {
+    if (!settings.show_fewest) return;
+    locate(STATUS_ROW, FEWEST_REACHED_COLUMN);
+    put_text(std::string(FEWEST_AREA_WIDTH, ' '));
+}
+
 void complete_problem() {
     clear_prompt_row();
     ring_bell();
     locate(STATUS_ROW, LEFT_COLUMN);
     put_bright_magenta(TEXT_CONGRATULATIONS);
-    if (play.over_limit) return;
+    if (play.over_limit) {
+        if (settings.show_fewest) draw_fewest_moves();  // right of the over message
+        return;
+    }
 
     // A solve without moves has no full-width count; it shows as the zero of the counter line.
-    put_bright_white(play.move_count > 0 ? fw_number_text(play.move_count) : TEXT_ZERO_COUNT);
+    put_bright_white(count_text(play.move_count));
     put_bright_magenta(TEXT_MOVES_SUFFIX);
+    if (settings.show_fewest) draw_fewest_moves();
     if (is_new_record(play.move_count, record_count())) {
         locate(STATUS_ROW, NEW_RECORD_COLUMN);
         put_bright_on_red(TEXT_NEW_RECORD);

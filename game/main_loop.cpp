@@ -184,6 +184,7 @@ void main_loop_cycle() {
     drain_keys();
     const KeyCode key = next_key();
     push_back_key(key);
+    clear_fewest_moves();
     if (key == KEY_ENTER) redraw_board();
     else ensure_open_problem();
 }

@@ -12,9 +12,9 @@ namespace kel {
 namespace {
 
 constexpr std::string_view USAGE =
-    "Usage: kel [/Ln] [/F] [/O]    play\n"
-    "       kel --help | -h        this text\n"
-    "       kel --version          the version\n"
+    "Usage: kel [/Ln] [/F] [/O] [/S]    play\n"
+    "       kel --help | -h             this text\n"
+    "       kel --version               the version\n"
     "\n"
     "A number puzzle: reverse the first k bars (k = 2 to 10) until the row reads\n"
     "1 to 10, in as few moves as you can.\n"
@@ -23,6 +23,7 @@ constexpr std::string_view USAGE =
     "  /Ln  n delay units per second instead of measuring them at start-up\n"
     "  /F   highlights in reverse video; no settle wait after a move\n"
     "  /O   draw a reversal as whole rows at once, without the pause\n"
+    "  /S   after a solve, show the fewest moves possible for the problem\n"
     "\n"
     "Keys:\n"
     "  main menu      Enter, or 2-9 and 0: play   Down: problem menu\n"
@@ -101,6 +102,8 @@ void parse_command_line(std::string_view tail) {
             settings.settle_wait = false;
         } else if (name == "/O" || name == "/o") {
             settings.block_redraw = true;
+        } else if (name == "/S" || name == "/s") {
+            settings.show_fewest = true;
         }
     }
 }

@@ -1,4 +1,4 @@
-// The command line: the switches /L, /F and /O, and the requests for the
+// The command line: the switches /L, /F, /O and /S, and the requests for the
 // usage and the version that are answered before the game starts.
 #pragma once
 

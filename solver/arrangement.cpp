@@ -1,28 +1,32 @@
 #include "solver/arrangement.h"
 
-#include <cstdio>
+#include "solver/typed_text.h"
 
 namespace kel {
 
-ParsedArrangement parse_arrangement(std::string_view text) {
+ParsedArrangement parse_arrangement(std::string_view text, OutputForm form) {
     ParsedArrangement parsed;
-    if (text.size() != 10) {
+    parsed.length = typed_char_count(text, form);
+    if (parsed.length != 10) {
         parsed.fault = ArrangementFault::WRONG_LENGTH;
         return parsed;
     }
     PackedRow row = 0;
     unsigned seen = 0;
+    std::size_t at = 0;
     for (int i = 1; i <= 10; ++i) {
-        const char c = text[static_cast<std::size_t>(i - 1)];
-        if (c < '0' || c > '9') {
+        const TypedChar c = typed_char_at(text, at, form);
+        const int digit = typed_digit_value(c, form);
+        if (digit < 0) {
             parsed.fault = ArrangementFault::NOT_A_DIGIT;
-            parsed.culprit = c;
+            parsed.culprit = text.substr(at, c.length);
             return parsed;
         }
-        const int value = c == '0' ? 10 : c - '0';
+        at += c.length;
+        const int value = digit == 0 ? 10 : digit;
         if (seen & (1u << value)) {
             parsed.fault = ArrangementFault::REPEATED_DIGIT;
-            parsed.culprit = c;
+            parsed.culprit = std::string(1, position_char(value));
             return parsed;
         }
         seen |= 1u << value;
@@ -32,18 +36,18 @@ ParsedArrangement parse_arrangement(std::string_view text) {
     return parsed;
 }
 
-std::string arrangement_fault_text(const ParsedArrangement& parsed, std::string_view text) {
+std::string arrangement_fault_text(const ParsedArrangement& parsed, OutputForm form) {
     switch (parsed.fault) {
         case ArrangementFault::NONE: return {};
         case ArrangementFault::WRONG_LENGTH:
-            return "an arrangement has ten characters, this one has " + std::to_string(text.size());
+            return "an arrangement has ten characters, this one has " + std::to_string(parsed.length);
         case ArrangementFault::NOT_A_DIGIT: {
             std::string fault = "'";
-            fault += escaped_text(std::string_view(&parsed.culprit, 1));
+            fault += shown_text(parsed.culprit, form);
             fault += "' is not a digit";
             return fault;
         }
-        case ArrangementFault::REPEATED_DIGIT: return std::string("the digit ") + parsed.culprit + " appears twice";
+        case ArrangementFault::REPEATED_DIGIT: return "the digit " + parsed.culprit + " appears twice";
     }
     return {};
 }
@@ -52,21 +56,6 @@ std::string arrangement_text(PackedRow row) {
     std::string text(10, '0');
     for (int i = 1; i <= 10; ++i) text[static_cast<std::size_t>(i - 1)] = position_char(packed_cell(row, i));
     return text;
-}
-
-std::string escaped_text(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F) {
-            shown += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-            shown += escaped;
-        }
-    }
-    return shown;
 }
 
 }  // namespace kel

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "solver/packed_row.h"
+#include "terminal/console_output.h"
 
 namespace kel {
 
@@ -14,20 +15,19 @@ enum class ArrangementFault { NONE, WRONG_LENGTH, NOT_A_DIGIT, REPEATED_DIGIT };
 struct ParsedArrangement {
     PackedRow row = SOLVED_PACKED_ROW;
     ArrangementFault fault = ArrangementFault::NONE;
-    char culprit = 0;  // the offending character for NOT_A_DIGIT and REPEATED_DIGIT
+    std::size_t length = 0;  // characters of the text
+    std::string culprit;     // NOT_A_DIGIT: the character as typed; REPEATED_DIGIT: the digit
 };
 
-// Checked left to right: the length first, then each character.
-ParsedArrangement parse_arrangement(std::string_view text);
+// Checked left to right: the number of characters first, then each
+// character. A digit may be ASCII or full-width (as an input method types
+// it); `form` is the text's encoding, CP932 for the game's own texts.
+ParsedArrangement parse_arrangement(std::string_view text, OutputForm form = OutputForm::SHIFT_JIS);
 
-// Why `text` is no arrangement, e.g. "the digit 7 appears twice".
-std::string arrangement_fault_text(const ParsedArrangement& parsed, std::string_view text);
+// Why it is no arrangement, e.g. "the digit 7 appears twice", in `form`.
+std::string arrangement_fault_text(const ParsedArrangement& parsed, OutputForm form);
 
 // The ten characters of the problem text of a row.
 std::string arrangement_text(PackedRow row);
-
-// Bytes of a text someone else wrote, shown safely: printable ASCII as it
-// stands, every other byte as \xNN.
-std::string escaped_text(std::string_view text);
 
 }  // namespace kel

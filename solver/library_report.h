@@ -17,12 +17,26 @@ struct LibraryLoad {
 };
 
 // Fills the global `library` with the game's own reader from `path`, or
-// from KEL.DAT of the current directory without one.
-LibraryLoad load_library_file(std::optional<std::string_view> path);
+// from KEL.DAT of the current directory without one; `path` is typed in
+// `form`, the locale's encoding.
+LibraryLoad load_library_file(std::optional<std::string_view> path, OutputForm form = OutputForm::UTF8);
 
-// One line per problem (number, record, fewest possible, holder, and "*"
-// when the record is the fewest possible), then how many records are
-// optimal. Holders are shown in `form`.
-std::string library_report(const ProblemLibrary& lib, OutputForm form);
+// The mark of a record: the fewest possible and made by its moves; fewer
+// moves than possible; moves that do not solve the problem, or not in as
+// many moves as the record says.
+inline constexpr std::string_view MARK_OPTIMAL = "*";
+inline constexpr std::string_view MARK_IMPOSSIBLE = "!";
+inline constexpr std::string_view MARK_WRONG_MOVES = "x";
+
+struct LibraryReport {
+    std::string text;
+    bool all_possible = true;  // no record that cannot be right
+};
+
+// One line per problem (number, record, fewest possible, holder and the
+// record's mark), then how many records have each mark. Each record's
+// moves are replayed with the game's own move rule. Holders and digits are
+// shown in `form`.
+LibraryReport library_report(const ProblemLibrary& lib, OutputForm form);
 
 }  // namespace kel

@@ -14,6 +14,8 @@ struct Settings {
     bool settle_wait = true;
     // A reversal drawn as whole rows at once, without its pause ("/O").
     bool block_redraw = false;
+    // After a solve, the fewest moves possible for the problem ("/S").
+    bool show_fewest = false;
     // Wait units per second; 0 until "/L" or the calibration sets it.
     std::int32_t units_per_second = 0;
     // No colours at all (NO_COLOR in the environment): attribute sequences

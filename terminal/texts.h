@@ -80,6 +80,11 @@ inline constexpr std::string_view TEXT_NAME_PROMPT = sized("★スコアに名�
 inline constexpr std::string_view TEXT_NAME_OVERLINE = sized("￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣"_sj, 42);
 inline constexpr std::string_view TEXT_NAME_OVERLINE_ERASE = sized("　　　　　　　　　　　　　　　　　　　　　"_sj, 42);
 
+// Fewest moves after a solve ("/S")
+inline constexpr std::string_view TEXT_FEWEST = sized("最短"_sj, 4);
+inline constexpr std::string_view TEXT_FEWEST_SUFFIX = sized("回"_sj, 2);
+inline constexpr std::string_view TEXT_FEWEST_REACHED = sized("！"_sj, 2);
+
 // The notice while the window is too small
 inline constexpr std::string_view TEXT_WINDOW_TOO_SMALL = "画面が小さすぎます"_sj;
 inline constexpr std::string_view TEXT_WINDOW_NEED = "必要 "_sj;

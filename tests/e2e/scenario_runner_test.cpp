@@ -9,14 +9,12 @@
 // Every scenario also checks that the folder holds nothing but KEL.DAT at
 // the end: no temporary file is left behind.
 #include <dirent.h>
-#include <locale.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -31,6 +29,7 @@
 #include "tests/e2e/scenario_parser.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
+#include "tests/support/test_locale.h"
 
 using namespace kel;
 
@@ -328,36 +327,6 @@ std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-// Most machines have no Shift-JIS locale installed; glibc's localedef can
-// build one from its sources into a folder of our own (once per run), which
-// the game then finds through LOCPATH. Empty when that is not possible.
-struct BuiltLocales {
-    std::map<std::string, std::string> paths;
-    ~BuiltLocales() {
-        for (const auto& [name, path] : paths)
-            if (!path.empty()) std::filesystem::remove_all(path);
-    }
-};
-
-std::string built_locale_path(const std::string& locale) {
-    static BuiltLocales locales;
-    auto& built = locales.paths;
-    auto known = built.find(locale);
-    if (known != built.end()) return known->second;
-    std::string& path = built[locale];
-    std::size_t dot = locale.find('.');
-    if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return path;
-    char folder[] = "/tmp/kel-locale-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return path;
-    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " + folder +
-        "/" + locale + " >/dev/null 2>&1";
-    struct stat made {};
-    if (std::system(command.c_str()) == 0 && stat((std::string(folder) + "/" + locale).c_str(), &made) == 0)
-        path = folder;
-    else std::filesystem::remove_all(folder);
-    return path;
-}
-
 class EndToEnd : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EndToEnd, Scenario) {
@@ -365,14 +334,10 @@ TEST_P(EndToEnd, Scenario) {
     std::string error;
     ASSERT_TRUE(parse_scenario(scenario_folder() + "/" + GetParam(), scenario, error)) << error;
     if (!scenario.locale.empty()) {
-        locale_t available = newlocale(LC_ALL_MASK, scenario.locale.c_str(), nullptr);
-        if (available != nullptr) {
-            freelocale(available);
-        } else {
-            scenario.locale_path = built_locale_path(scenario.locale);
-            if (scenario.locale_path.empty())
-                GTEST_SKIP() << "no locale " << scenario.locale << " on this machine, and localedef cannot make it";
-        }
+        const TestLocale locale = test_locale(scenario.locale);
+        if (!locale.available)
+            GTEST_SKIP() << "no locale " << scenario.locale << " on this machine, and localedef cannot make it";
+        scenario.locale_path = locale.locale_path;
     }
     ScenarioRun run(scenario);
     run.run();

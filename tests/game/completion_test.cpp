@@ -8,6 +8,7 @@
 #include "puzzle/play_state.h"
 #include "terminal/console_input.h"
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/cp932_text.h"
@@ -126,4 +127,62 @@ TEST_F(Completion, ACommaInTheNameBecomesAFullStop) {
     solve(1, 3);
     EXPECT_EQ(library.problems[1].holder, std::string("ＫＥＮ.1"_sj) + "  ");
     EXPECT_EQ(last_record_name, "ＫＥＮ.1"_sj);
+}
+
+// "/S": the fewest moves possible on row 24, between the new-record mark
+// (or the over message) and the statistics; "！" when the play took no more.
+struct FewestCase {
+    const char* name;
+    int problem;
+    int moves;
+    bool over_limit;
+    int column;
+    const char* label;
+    Attr colour;
+    const char* count;
+    const char* after;  // what stands after the count
+};
+
+class CompletionWithFewest : public Completion, public ::testing::WithParamInterface<FewestCase> {};
+
+TEST_P(CompletionWithFewest, TellsTheFewestMoves) {
+    const FewestCase& c = GetParam();
+    settings.show_fewest = true;
+    add_problem("1234567890", 0);  // solved already: only a hand-edited file holds it
+    script_console_input("ANN\r");
+    if (c.over_limit) {
+        locate(24, 22);
+        put_text("     ★ 回数オーバー ★   "_sj);  // what the counter line showed
+    }
+    solve(c.problem, c.moves, c.over_limit);
+    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
+        auto w = cap.screen(width);
+        EXPECT_TRUE(model_reads(w, 24, c.column, c.label, c.colour));
+        EXPECT_TRUE(model_reads(w, 24, c.column + 4, c.count, BRIGHT_WHITE));
+        EXPECT_TRUE(model_reads(w, 24, c.column + 8, c.after, c.colour));
+        EXPECT_TRUE(model_reads(w, 24, 57, " "));  // a blank before the statistics
+        if (c.over_limit) {
+            EXPECT_TRUE(model_reads(w, 24, 27, "★ 回数オーバー ★ "));  // still there
+        }
+    }
+    clear_fewest_moves();
+    EXPECT_TRUE(model_reads(cap.screen(), 24, 45, std::string(13, ' ')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompletionWithFewest,
+    ::testing::Values(FewestCase{"FewestReached", 1, 2, false, 45, "最短", BRIGHT_YELLOW, " ２ ", "回！"},
+                      FewestCase{"EqualToTheRecordButNotTheFewest", 2, 8, false, 46, "最短", BRIGHT_CYAN, " ３ ", "回"},
+                      FewestCase{"OverTheLimit", 1, 21, true, 46, "最短", BRIGHT_CYAN, " ２ ", "回"},
+                      FewestCase{"NoMovesNeeded", 3, 0, false, 45, "最短", BRIGHT_YELLOW, " ０ ", "回！"}),
+    [](const ::testing::TestParamInfo<FewestCase>& info) { return std::string(info.param.name); });
+
+// Without "/S" nothing of it is drawn, and taking it away writes nothing.
+TEST_F(Completion, WithoutTheSwitchNothingTellsTheFewest) {
+    solve(2, 8);
+    EXPECT_TRUE(model_reads(cap.screen(), 24, 45, std::string(13, ' ')));
+    EXPECT_EQ(cap.cp932.find("最短"_sj), std::string::npos);
+    cap.clear();
+    clear_fewest_moves();
+    EXPECT_EQ(cap.written, "");
 }

@@ -72,6 +72,20 @@ TEST(Options, CommandLineTable) {
     }
 }
 
+// "/S" (the fewest moves after a solve) changes nothing else.
+TEST(Options, SwitchSShowsTheFewestMoves) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", false}, {"/S", true}, {"/s", true}, {"/Short /F", true}, {"/L100,/s", true}, {"S /X -S", false},
+    };
+    for (const auto& [tail, shown] : cases) {
+        SCOPED_TRACE(tail);
+        reset_library_state();
+        parse_command_line(tail);
+        EXPECT_EQ(settings.show_fewest, shown);
+        EXPECT_FALSE(settings.block_redraw);
+    }
+}
+
 namespace {
 
 struct Arguments {

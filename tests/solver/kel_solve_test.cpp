@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "library/data_file.h"
+#include "terminal/sjis.h"
+#include "tests/support/test_locale.h"
 
 using namespace kel;
 
@@ -32,6 +34,11 @@ std::string read_file(const std::string& path) {
 
 void write_file(const std::string& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
+// The error line of a bad row of standard input.
+std::string row_error(int line, std::string_view what) {
+    return "kel-solve: standard input, line " + std::to_string(line) + ": " + std::string(what) + "\n";
+}
+
 // A directory of its own for each test, removed afterwards.
 class KelSolveTest : public testing::Test {
 protected:
@@ -44,7 +51,8 @@ protected:
 
     // The real binary, run in the test's directory, `input` on its
     // standard input.
-    ProgramRun run(const std::vector<std::string>& args, std::string_view input = "") {
+    ProgramRun run(const std::vector<std::string>& args, std::string_view input = "", const std::string& locale = "C",
+                   const std::string& locale_path = "") {
         const std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
         write_file(in_path, input);
         const pid_t child = fork();
@@ -55,7 +63,8 @@ protected:
             if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
                 chdir(dir.c_str()) != 0)
                 _exit(127);
-            setenv("LC_ALL", "C", 1);  // error texts of the system in English
+            setenv("LC_ALL", locale.c_str(), 1);  // C: error texts of the system in English
+            if (!locale_path.empty()) setenv("LOCPATH", locale_path.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(KEL_SOLVE_BINARY)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
@@ -114,24 +123,87 @@ TEST_F(KelSolveTest, DashDashEndsTheOptions) {
 }
 
 // "-": rows from standard input in their place among the arguments, one
-// answer line each; a bad row gets its error line, and the exit status 2
-// once every other row is answered.
+// answer line each; blanks and tabs around a row, CR LF line ends and
+// blank lines are fine. A bad row gets its error line (its line number
+// counting the blank ones), and the exit status 2 once every other row is
+// answered.
 TEST_F(KelSolveTest, DashReadsRowsFromStandardInput) {
-    const std::string input = "2345678901\n12345\n1234567890\r\n\n" + std::string(300, '1') + "\n0987654321";
+    const std::string input =
+        "2345678901\n12345\n \t1234567890 \t\r\n\n\r\n   \n" + std::string(300, '1') + "\n0987654321\r\n\t2345678901";
     ProgramRun r = run({"3214567890", "-", "2345678901"}, input);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.out, "1 3\n2 90\n0\n1 0\n2 90\n");
+    EXPECT_EQ(r.out, "1 3\n2 90\n0\n1 0\n2 90\n2 90\n");
     EXPECT_EQ(r.err,
-              "kel-solve: standard input, line 2: \"12345\": an arrangement has ten characters, this one has 5\n"
-              "kel-solve: standard input, line 4: \"\": an arrangement has ten characters, this one has 0\n"
-              "kel-solve: standard input, line 5: an arrangement has ten characters, this one has 300\n");
+              row_error(2, "\"12345\": an arrangement has ten characters, this one has 5") +
+                  row_error(7, "an arrangement has ten characters, this one has 300"));
     r = run({"-"}, "2345678901\n1234567890\n");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "2 90\n0\n");
     EXPECT_EQ(r.err, "");
-    r = run({"-"}, "");
-    EXPECT_EQ(r.exit_code, 0);
+    for (const char* blank : {"", "\n", " \t\r\n\r\n"}) {
+        r = run({"-"}, blank);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Only blanks, tabs and the line end's CR are dropped: a blank inside the
+// row, a lone CR or a CR before the blanks is part of the row.
+TEST_F(KelSolveTest, RowsKeepWhatIsInsideThem) {
+    const ProgramRun r = run({"-"},
+                             "12345 67890\n1234567890\r \n12345\r67890\n" + std::string(5000, '1') + "\n" +
+                                 "1234567890" + std::string(5000, ' ') + "\r\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "0\n");
+    EXPECT_EQ(r.err,
+              row_error(1, "\"12345 67890\": an arrangement has ten characters, this one has 11") +
+                  row_error(2, "\"1234567890\\x0D\": an arrangement has ten characters, this one has 11") +
+                  row_error(3, "\"12345\\x0D67890\": an arrangement has ten characters, this one has 11") +
+                  row_error(4, "an arrangement has ten characters, this one has more than 4096"));
+}
+
+// Full-width digits, as a Japanese input method types them, are digits;
+// error lines count characters and show the input as typed.
+TEST_F(KelSolveTest, FullWidthDigitsAreDigits) {
+    ProgramRun r = run({"２３４５６７８９０１", "-"}, "  ３２１4567890\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "2 90\n1 3\n");
+    r = run({"-"}, "１２３\n１１２３４５６７８９\n12345６７８９ｘ\n");
+    EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              row_error(1, "\"１２３\": an arrangement has ten characters, this one has 3") +
+                  row_error(2, "\"１１２３４５６７８９\": the digit 1 appears twice") +
+                  row_error(3, "\"12345６７８９ｘ\": 'ｘ' is not a digit"));
+    r = run({"１２３４５６７８９\xEF\xBC"});  // the last character cut short
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err,
+              "kel-solve: \"１２３４５６７８９\\xEF\\xBC\": an arrangement has ten characters, this one has 11\n");
+}
+
+// In a Shift-JIS locale arguments and rows are Shift-JIS, full-width
+// digits included, and so are the error lines.
+TEST_F(KelSolveTest, AShiftJisLocaleReadsAndShowsShiftJis) {
+    const TestLocale sjis = test_locale("ja_JP.SJIS");
+    if (!sjis.available) GTEST_SKIP() << "no Shift-JIS locale on this machine, and localedef cannot make it";
+    const std::string row = std::string("３２１４５６７８９０"_sj);
+    const ProgramRun r = run({"-e", std::string("２３４５６７８９０１"_sj), "-"},
+                             "\t" + row + "\r\n" + std::string("１２ア"_sj) + "\n", "ja_JP.SJIS", sjis.locale_path);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "2345678901 2 90\n3214567890 1 3\n");
+    EXPECT_EQ(r.err,
+              row_error(2, "\"" + std::string("１２ア"_sj) + "\": an arrangement has ten characters, this one has 3"));
+}
+
+// --echo: each answer line starts with its arrangement, in ASCII digits,
+// so a sorted list keeps each row beside its answer.
+TEST_F(KelSolveTest, EchoRepeatsTheArrangement) {
+    ProgramRun r = run({"-e", "2345678901", "-", "--", "1234567890"}, " ３２１４５６７８９０\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "2345678901 2 90\n3214567890 1 3\n1234567890 0\n");
+    r = run({"--echo", "0987654321"});
+    EXPECT_EQ(r.out, "0987654321 1 0\n");
 }
 
 struct BadInput {
@@ -156,6 +228,10 @@ TEST_F(KelSolveTest, BadInputGivesOneLineOnStandardErrorAndExitCode2) {
         {{"--foo"}, "unknown option --foo"},
         {{"1234567890", "-5"}, "unknown option -5"},
         {{"1234567890", "--census"}, "--census cannot be combined with arrangements"},
+        {{"-e", "--library"}, "--library cannot be combined with --echo"},
+        {{"-e"}, "nothing to solve"},
+        {{"--library", "-e"}, "cannot read \"-e\""},
+        {{"--unknown\x7f"}, "unknown option --unknown\\x7F"},
         {{"--census", "1234567890"}, "--census takes no other argument"},
         {{"--help", "x"}, "--help takes no other argument"},
         {{"--library", "a", "b"}, "--library takes at most one FILE"},
@@ -183,7 +259,7 @@ TEST_F(KelSolveTest, BadInputGivesOneLineOnStandardErrorAndExitCode2) {
 std::string data_file() {
     return std::string(data_file_header()) + "\r\n" +
         "  1, 2,2345678901,ABC       ,90\r\n"
-        "  2,12,6482019375,PLAYER TWO,0987654321098\r\n"
+        "  2,12,6482019375,PLAYER TWO,098642303528\r\n"
         "  3, 0,3214567890,          ,\r\n";
 }
 
@@ -212,6 +288,33 @@ TEST_F(KelSolveTest, LibraryIsReadWhereverTheFileIs) {
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, REPORT);
     }
+}
+
+// Records whose moves do not bear them out: moves that leave the problem
+// unsolved, a move and its take-back, a count that is not the number of
+// moves; and one below the fewest possible. Each is marked and counted,
+// and the exit status says that some record cannot be right.
+TEST_F(KelSolveTest, LibraryRecordsThatCannotBeRightGiveExitStatus1) {
+    write_file(dir + "/KEL.DAT",
+               std::string(data_file_header()) + "\r\n" +
+                   "  1, 3,3214567890,UNSOLVED  ,232\r\n"
+                   "  2, 2,2345678901,UNDONE    ,33\r\n"
+                   "  3, 5,3214567890,ONE MOVE  ,3\r\n"
+                   "  4, 2,2345678901,RIGHT     ,90\r\n"
+                   "  5, 1,2345678901,TOO FEW   ,90\r\n");
+    const ProgramRun r = run({"--library"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              " No. Record Fewest  Holder\n"
+              "   1      3      1  UNSOLVED   x\n"
+              "   2      2      2  UNDONE     x\n"
+              "   3      5      1  ONE MOVE   x\n"
+              "   4      2      2  RIGHT      *\n"
+              "   5      1      2  TOO FEW    !\n"
+              "1 of 5 records are optimal (*), 1 below the fewest possible (!), 3 not made by their moves (x)\n");
+    // Bad input still outranks them.
+    EXPECT_EQ(run({"--library", "missing.dat"}).exit_code, 2);
 }
 
 }  // namespace
