@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 .PHONY: play test check build clean
 
 play:
-	cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=OFF
+	cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(PLAY_BUILD) -j $(JOBS) --target kel
 	$(PLAY_BUILD)/kel $(ARGS)
 

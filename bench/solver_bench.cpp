@@ -29,6 +29,7 @@
 #include "solver/library_report.h"
 #include "solver/search.h"
 #include "terminal/texts.h"
+#include "tests/support/temp_folder.h"
 
 using namespace kel;
 
@@ -255,12 +256,11 @@ BENCHMARK(CensusPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 
 // A data file of 999 random problems, each with a record.
 struct LibraryFile {
-    std::string folder, path;
+    TempFolder folder{"kel-solve-bench"};
+    std::string path;
     LibraryFile() {
-        char pattern[] = "/tmp/kel-solve-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        folder = pattern;
-        path = folder + "/KEL.DAT";
+        if (folder.path.empty()) return;
+        path = folder.path + "/KEL.DAT";
         std::ofstream out(path, std::ios::binary);
         out << DATA_FILE_HEADER << std::string(22, ' ') << "\r\n";
         std::mt19937 random(999);
@@ -270,10 +270,6 @@ struct LibraryFile {
             std::snprintf(line, sizeof line, "%3d,%2d,%s,PLAYER%-4d,2345678901\r\n", n, 10, digits.c_str(), n);
             out << line;
         }
-    }
-    ~LibraryFile() {
-        std::remove(path.c_str());
-        rmdir(folder.c_str());
     }
 };
 

@@ -1,9 +1,15 @@
 # The test suite: one GoogleTest binary per layer, each linking only the
 # layer it tests (and so the layers below), and one for the end-to-end
-# tests that run the real programs. ctest labels: `unit` and `e2e`.
+# tests that run the real programs. ctest labels: `unit` and `e2e`. The
+# layer checks are built with them.
 enable_testing()
-find_package(GTest REQUIRED)
+find_package(GTest)
+if(NOT GTest_FOUND)
+  message(FATAL_ERROR "The tests need GoogleTest, which was not found. Install it (Debian: apt install "
+                      "libgtest-dev), or configure with -DBUILD_TESTING=OFF to build the programs without the tests.")
+endif()
 include(GoogleTest)
+kel_layer_checks()
 
 set(KEL_TEST_ROOT ${PROJECT_SOURCE_DIR}/tests)
 
@@ -21,7 +27,8 @@ function(kel_test_binary name label library folder)
   add_executable(${name} ${sources} ${ARGN})
   target_link_libraries(${name} PRIVATE ${library} kel_test_support GTest::gtest GTest::gtest_main util)
   target_compile_definitions(${name} PRIVATE
-    KEL_BINARY="$<TARGET_FILE:kel>" KEL_SOLVE_BINARY="$<TARGET_FILE:kel-solve>")
+    KEL_BINARY="$<TARGET_FILE:kel>" KEL_SOLVE_BINARY="$<TARGET_FILE:kel-solve>"
+    KEL_SCENARIO_FOLDER="${KEL_TEST_ROOT}/e2e/scenarios")
   add_dependencies(${name} kel kel-solve)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()
@@ -30,7 +37,8 @@ set(PUZZLE_STATE ${KEL_TEST_ROOT}/support/puzzle_state.cpp)
 set(LIBRARY_STATE ${PUZZLE_STATE} ${KEL_TEST_ROOT}/support/library_state.cpp)
 set(GAME_STATE ${LIBRARY_STATE} ${KEL_TEST_ROOT}/support/game_state.cpp ${KEL_TEST_ROOT}/support/key_script.cpp)
 
-kel_test_binary(kel_terminal_tests unit kel_terminal terminal ${KEL_TEST_ROOT}/support/terminal_model_test.cpp)
+kel_test_binary(kel_terminal_tests unit kel_terminal terminal ${KEL_TEST_ROOT}/support/terminal_model_test.cpp
+  ${KEL_TEST_ROOT}/support/temp_folder_test.cpp)
 kel_test_binary(kel_puzzle_tests unit kel_puzzle puzzle ${PUZZLE_STATE})
 kel_test_binary(kel_library_tests unit kel_library library ${LIBRARY_STATE})
 kel_test_binary(kel_solver_tests unit kel_solver solver ${LIBRARY_STATE})

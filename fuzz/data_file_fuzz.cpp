@@ -11,6 +11,7 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
+#include "tests/support/temp_folder.h"
 
 using namespace kel;
 
@@ -22,20 +23,11 @@ void check(bool holds, const char* what) {
     std::abort();
 }
 
-char work_directory[] = "/tmp/kel-fuzz-XXXXXX";
-
-void remove_work_directory() {
-    unlink((std::string(work_directory) + "/KEL.DAT").c_str());
-    rmdir(work_directory);
-}
-
 // Every input is read in a directory of the fuzzer's own, removed at exit.
 void enter_work_directory() {
-    static bool entered = false;
-    if (entered) return;
-    check(mkdtemp(work_directory) != nullptr && chdir(work_directory) == 0, "a work directory");
-    std::atexit(remove_work_directory);
-    entered = true;
+    static const TempFolder work("kel-fuzz");
+    static const bool entered = !work.path.empty() && chdir(work.path.c_str()) == 0;
+    check(entered, "a work directory");
 }
 
 void write_data_file(const std::uint8_t* data, std::size_t size) {

@@ -220,6 +220,7 @@ int run_game(int argc, char** argv) {
     switch (command_request(argc, argv)) {
         case CommandRequest::HELP: return print_and_end(stdout, usage_text(), 0);
         case CommandRequest::VERSION: return print_and_end(stdout, version_text(), 0);
+        case CommandRequest::UNKNOWN_OPTION: return print_and_end(stderr, unknown_option_text(argc, argv), 2);
         case CommandRequest::PLAY: break;
     }
     if (terminal_unusable())

@@ -1,8 +1,11 @@
 #include "library/options.h"
 
+#include <cctype>
+
 #include "library/data_file.h"
 #include "library/library.h"
 #include "terminal/charset.h"
+#include "terminal/escaped_text.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/version.h"
@@ -19,7 +22,8 @@ constexpr std::string_view USAGE =
     "A number puzzle: reverse the first k bars (k = 2 to 10) until the row reads\n"
     "1 to 10, in as few moves as you can.\n"
     "\n"
-    "Switches (capital or small letters; any other word is ignored):\n"
+    "Switches (capital or small letters; other words are ignored, but an option\n"
+    "kel does not know, -x or --word, is refused with exit status 2):\n"
     "  /Ln  n delay units per second instead of measuring them at start-up\n"
     "  /F   highlights in reverse video; no settle wait after a move\n"
     "  /O   draw a reversal as whole rows at once, without the pause\n"
@@ -40,7 +44,8 @@ constexpr std::string_view USAGE =
     "start-up, written when you leave through the main menu.\n"
     "\n"
     "Exit status: 0 after leaving; 1 after a fatal error (KEL.DAT unreadable or\n"
-    "not writable, TERM=dumb); 128+n after signal n, the library saved first.\n"
+    "not writable, TERM=dumb); 2 after an unknown option; 128+n after signal n,\n"
+    "the library saved first.\n"
     "NO_COLOR set and not empty: no colours.\n"
     "\n"
     "The manual: kel(6); the solver: kel-solve(6).\n";
@@ -68,17 +73,38 @@ std::string command_tail(int argc, char** argv, OutputForm form) {
     return tail;
 }
 
+namespace {
+
+CommandRequest word_request(std::string_view arg) {
+    if (arg == "--help" || arg == "-h") return CommandRequest::HELP;
+    if (arg == "--version") return CommandRequest::VERSION;
+    // Switches start with "/"; a dash and a letter can only be a mistyped
+    // option, and so can any word after two dashes.
+    const bool dash_letter = arg.size() >= 2 && arg[0] == '-' && std::isalpha(static_cast<unsigned char>(arg[1]));
+    if (arg.starts_with("--") || dash_letter) return CommandRequest::UNKNOWN_OPTION;
+    return CommandRequest::PLAY;
+}
+
+}  // namespace
+
 CommandRequest command_request(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") return CommandRequest::HELP;
-        if (arg == "--version") return CommandRequest::VERSION;
-    }
+    for (int i = 1; i < argc; ++i)
+        if (const CommandRequest request = word_request(argv[i]); request != CommandRequest::PLAY) return request;
     return CommandRequest::PLAY;
 }
 
 std::string_view usage_text() { return USAGE; }
 std::string_view version_text() { return VERSION; }
+
+std::string unknown_option_text(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const CommandRequest request = word_request(argv[i]);
+        if (request == CommandRequest::UNKNOWN_OPTION)
+            return "kel: unknown option " + escaped_text(argv[i]) + " (kel --help shows the usage)\n";
+        if (request != CommandRequest::PLAY) break;
+    }
+    return {};
+}
 
 void parse_command_line(std::string_view tail) {
     settings.colour_backgrounds = true;

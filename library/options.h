@@ -18,10 +18,15 @@ std::string command_tail(int argc, char** argv, OutputForm form);
 void parse_command_line(std::string_view tail);
 
 // "--help" or "-h", and "--version", as whole arguments anywhere on the
-// command line (the first one counts); every other word goes to the game.
-enum class CommandRequest { PLAY, HELP, VERSION };
+// command line; a word that starts with "--", or with "-" and a letter,
+// and is neither of them is an unknown option. The first of these counts;
+// every other word goes to the game.
+enum class CommandRequest { PLAY, HELP, VERSION, UNKNOWN_OPTION };
 CommandRequest command_request(int argc, char** argv);
 std::string_view usage_text();    // ASCII, lines within 80 columns
 std::string_view version_text();  // "kel " and the version, one line
+// The line for standard error that names the first unknown option and
+// where the usage is; empty when there is none.
+std::string unknown_option_text(int argc, char** argv);
 
 }  // namespace kel

@@ -7,6 +7,7 @@
 
 #include "solver/packed_row.h"
 #include "terminal/console_output.h"
+#include "terminal/escaped_text.h"
 
 namespace kel {
 

@@ -10,6 +10,7 @@
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
+#include "terminal/version.h"
 
 namespace kel {
 
@@ -212,6 +213,19 @@ constexpr std::string_view POSITION_LABELS[] = {
 
 constexpr std::string_view TITLE_TEXT = "ＫＥＬ v1.24  Team KEL"_sj;
 static_assert(TITLE_TEXT.size() == 22);
+// The title is a fixed screen text; a new project version needs a new one.
+// Compared byte by byte: string_view::find is no constant expression in a
+// sanitizer build.
+constexpr bool title_names_the_version() {
+    constexpr std::string_view version = " v" KEL_VERSION "  ";
+    for (std::size_t at = 0; at + version.size() <= TITLE_TEXT.size(); ++at) {
+        std::size_t same = 0;
+        while (same < version.size() && TITLE_TEXT[at + same] == version[same]) ++same;
+        if (same == version.size()) return true;
+    }
+    return false;
+}
+static_assert(title_names_the_version(), "the title text names another version than the project");
 
 void check_index(int i, int first, int last) {
     if (i < first || i > last) raise_fatal(TEXT_TABLE_INDEX_ERROR);

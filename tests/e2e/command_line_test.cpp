@@ -1,7 +1,7 @@
 // The real game on a pseudo-terminal, for what is decided before the game
-// starts: --help, --version and a terminal it cannot use leave the
-// terminal's modes as they were and write no KEL.DAT; NO_COLOR draws the
-// game without a colour.
+// starts: --help, --version, an unknown option and a terminal it cannot
+// use leave the terminal's modes as they were and write no KEL.DAT;
+// NO_COLOR draws the game without a colour.
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,12 +32,7 @@ bool same_modes(const termios& a, const termios& b) {
 
 class CommandLineTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kel-command-line-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        directory = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
+    void SetUp() override { ASSERT_FALSE(directory.empty()); }
 
     PtyLaunch launch(const std::vector<std::string>& args, const std::string& term) {
         PtyLaunch l;
@@ -82,7 +77,8 @@ protected:
         return text;
     }
 
-    std::string directory;
+    const TempFolder folder{"kel-command-line"};
+    const std::string directory = folder.path;
 };
 
 TEST_F(CommandLineTest, HelpAndVersionLeaveTheTerminalAndTheFolderAlone) {
@@ -93,7 +89,7 @@ TEST_F(CommandLineTest, HelpAndVersionLeaveTheTerminalAndTheFolderAlone) {
     const Case cases[] = {
         {{"--help"}, "Usage: kel "},
         {{"/F", "-h", "/O"}, "Usage: kel "},
-        {{"--version"}, "kel 1.24\r\n"},
+        {{"--version"}, "kel " KEL_VERSION "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -106,6 +102,25 @@ TEST_F(CommandLineTest, HelpAndVersionLeaveTheTerminalAndTheFolderAlone) {
     }
     // The usage names the manual.
     EXPECT_NE(run({"--help"}, "xterm").terminal.find("kel(6)"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, AnUnknownOptionGetsOneLineOnStandardErrorAndExitCode2) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string word;
+    };
+    const Case cases[] = {{{"--bogus"}, "--bogus"}, {{"/F", "--verison", "/O"}, "--verison"}, {{"-x"}, "-x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const ProgramRun r = run(c.args, "xterm", true);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.terminal, "") << "nothing drawn";
+        EXPECT_NE(r.err.find(c.word), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("kel --help"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_TRUE(r.modes_kept);
+        EXPECT_TRUE(r.files.empty()) << "KEL.DAT untouched";
+    }
 }
 
 TEST_F(CommandLineTest, DumbTerminalGetsOneLineOnStandardErrorAndExitCode1) {

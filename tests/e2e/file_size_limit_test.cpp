@@ -32,9 +32,9 @@ std::string read_file(const std::string& path) {
 }  // namespace
 
 TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
-    char pattern[] = "/tmp/kel-limit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const TempFolder temp("kel-limit");
+    ASSERT_FALSE(temp.path.empty());
+    const std::string& folder = temp.path;
     const std::string old_file = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n" +
         cp932_from_utf8("  1, 7,6482019375,さくら    ,5937284") + "\r\n";
     std::ofstream(folder + "/KEL.DAT", std::ios::binary) << old_file;
@@ -72,5 +72,4 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "a temporary file was left";
-    fs::remove_all(folder);
 }

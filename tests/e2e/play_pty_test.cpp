@@ -21,19 +21,14 @@ using namespace kel;
 namespace {
 
 struct GameOnPty {
+    TempFolder folder{"kel-play"};
     PtySession session;
-    std::string directory;
+    const std::string& directory = folder.path;
     TerminalModel screen;
     long sleeps = -1;
 
-    ~GameOnPty() {
-        if (!directory.empty()) std::filesystem::remove_all(directory);
-    }
-
     bool start() {
-        char tmpl[] = "/tmp/kel-play-XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
-        directory = tmpl;
+        if (directory.empty()) return false;
         PtyLaunch launch;
         launch.binary = KEL_BINARY;
         launch.args = {"/L100"};

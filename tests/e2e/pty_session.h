@@ -18,29 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/input_wait.h"
-
-// A fresh folder under /tmp for one run of the game, removed with all it
-// holds; its path is empty when it could not be made.
-struct TempFolder {
-    std::string path;
-    explicit TempFolder(std::string_view prefix = "kel") {
-        std::string pattern = "/tmp/" + std::string(prefix) + "-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-};
+#include "tests/support/temp_folder.h"
 
 struct PtyLaunch {
     std::string binary;

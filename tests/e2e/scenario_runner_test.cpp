@@ -35,10 +35,9 @@ using namespace kel;
 
 namespace {
 
-std::string scenario_folder() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/scenarios";
-}
+// The build names the folder, which holds wherever the sources and the
+// build folder are and whatever the compiler makes of source paths.
+std::string scenario_folder() { return KEL_SCENARIO_FOLDER; }
 
 std::vector<std::string> scenario_files() {
     std::vector<std::string> files;
@@ -344,5 +343,11 @@ TEST_P(EndToEnd, Scenario) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(scenario_files()), case_name);
+
+// A folder that was moved or mistyped would leave no scenario to run, and
+// so none to fail.
+TEST(EndToEndScenarios, TheFolderHoldsScenarios) {
+    EXPECT_FALSE(scenario_files().empty()) << "no *.scn file in " << scenario_folder();
+}
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 bool same_settings(const termios& a, const termios& b) {
@@ -54,7 +56,8 @@ struct PtyRun {
     pid_t leader = -1;
     pid_t game = -1;
     termios before{};
-    std::filesystem::path directory;
+    TempFolder folder{"kel-pty"};
+    std::filesystem::path directory = folder.path;
     int status = -1;
 
     ~PtyRun() {
@@ -62,7 +65,6 @@ struct PtyRun {
         if (leader > 0 && status < 0) waitpid(leader, nullptr, 0);
         if (master >= 0) close(master);
         if (slave >= 0) close(slave);
-        if (!directory.empty()) std::filesystem::remove_all(directory);
     }
 
     termios settings() const {
@@ -111,9 +113,7 @@ struct PtyRun {
 };
 
 bool start_on_pty(PtyRun& run) {
-    char tmpl[] = "/tmp/kel-pty-XXXXXX";
-    if (!mkdtemp(tmpl)) return false;
-    run.directory = tmpl;
+    if (run.folder.path.empty()) return false;
     if (openpty(&run.master, &run.slave, nullptr, nullptr, nullptr) != 0) return false;
     tcgetattr(run.slave, &run.before);
     if ((run.before.c_lflag & ECHO) == 0) return false;  // raw mode must show
@@ -282,8 +282,9 @@ TEST(ConsoleInputPty, HangUpEndsTheGame) {
 }
 
 TEST(ConsoleInputPipe, EndOfPipedInputEndsTheGame) {
-    char tmpl[] = "/tmp/kel-pipe-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const TempFolder folder("kel-pipe");
+    ASSERT_FALSE(folder.path.empty());
+    const char* tmpl = folder.path.c_str();
     pid_t game = fork();
     if (game == 0) {
         int null_fd = open("/dev/null", O_RDWR);
@@ -303,7 +304,6 @@ TEST(ConsoleInputPipe, EndOfPipedInputEndsTheGame) {
         kill(game, SIGKILL);
         waitpid(game, &status, 0);
     }
-    std::filesystem::remove_all(tmpl);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(WIFEXITED(status));
 }

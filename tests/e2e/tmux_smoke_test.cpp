@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -89,9 +92,9 @@ struct TmuxServer {
 
 TEST(TmuxSmoke, BoardFrameStandsInItsColumns) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/kel-tmux-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string folder = pattern;
+    const TempFolder temp("kel-tmux");
+    ASSERT_FALSE(temp.path.empty());
+    const std::string& folder = temp.path;
 
     TmuxServer server;
     int status = 0;
@@ -144,8 +147,9 @@ TEST(TmuxSmoke, BoardFrameStandsInItsColumns) {
     std::string dat = folder + "/KEL.DAT";
     struct stat st {};
     EXPECT_EQ(stat(dat.c_str(), &st), 0) << "no KEL.DAT after leaving";
-    unlink(dat.c_str());
-    EXPECT_EQ(rmdir(folder.c_str()), 0) << "something else left in " << folder;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"KEL.DAT"}) << "nothing else is left";
 }
 
 }  // namespace

@@ -9,14 +9,16 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(UnreadableDataFile, TheGameStopsOnADataFileItCannotRead) {
-    char pattern[] = "/tmp/kel-unreadable-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const TempFolder folder("kel-unreadable");
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path dir = folder.path;
     fs::create_directory(dir / "KEL.DAT");
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -41,7 +43,6 @@ TEST(UnreadableDataFile, TheGameStopsOnADataFileItCannotRead) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     const bool still_a_folder = fs::is_directory(dir / "KEL.DAT");
-    fs::remove_all(dir);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string message = "オープンされていないファイルをアクセスしました。\r\n\a";

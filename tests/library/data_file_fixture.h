@@ -15,6 +15,7 @@
 
 #include "library/data_file.h"
 #include "library/library.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_state.h"
 
 namespace data_file_test {
@@ -56,22 +57,18 @@ inline void add_problem(std::string digits, int record, std::string holder, std:
 // Each test runs in a fresh folder of its own, which others may enter.
 class DataFolder : public ::testing::Test {
 protected:
+    TempFolder folder{"kel-data-file"};
     fs::path home;
     fs::path dir;
     void SetUp() override {
         kel::reset_library_state();
         home = fs::current_path();
-        char pattern[] = "/tmp/kel-data-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        chmod(pattern, 0755);
+        ASSERT_FALSE(folder.path.empty());
+        dir = folder.path;
+        chmod(dir.c_str(), 0755);
         fs::current_path(dir);
     }
-    void TearDown() override {
-        fs::current_path(home);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { fs::current_path(home); }
     std::string path(const char* name) const { return (dir / name).string(); }
 };
 

@@ -137,7 +137,7 @@ TEST(Options, FullWidthSwitchesWorkFromAUtf8CommandLine) {
     EXPECT_TRUE(settings.block_redraw);
 }
 
-TEST(Options, HelpAndVersionAreWholeArguments) {
+TEST(Options, RequestsAreWholeArgumentsAndTheFirstCounts) {
     struct Case {
         std::vector<std::string> args;
         CommandRequest expected;
@@ -147,11 +147,20 @@ TEST(Options, HelpAndVersionAreWholeArguments) {
         {{"/F", "--help"}, CommandRequest::HELP},
         {{"-h"}, CommandRequest::HELP},
         {{"--version", "--help"}, CommandRequest::VERSION},
-        {{"--helpme", "-H", "/h", "--", "-version", "help"}, CommandRequest::PLAY},
+        // Not options: switches, plain words, a dash without a letter.
+        {{"/h", "/--help", "help", "x--y", "-", "-5", "-/F", "－－help"}, CommandRequest::PLAY},
+        {{"--helpme"}, CommandRequest::UNKNOWN_OPTION},
+        {{"/F", "--verison"}, CommandRequest::UNKNOWN_OPTION},
+        {{"-H"}, CommandRequest::UNKNOWN_OPTION},
+        {{"-version"}, CommandRequest::UNKNOWN_OPTION},
+        {{"-hx"}, CommandRequest::UNKNOWN_OPTION},
+        {{"--"}, CommandRequest::UNKNOWN_OPTION},
+        {{"--help", "--bogus"}, CommandRequest::HELP},
+        {{"--bogus", "--version"}, CommandRequest::UNKNOWN_OPTION},
     };
     for (const Case& c : cases) {
         Arguments args(c.args);
-        EXPECT_EQ(command_request(args.argc(), args.argv.data()), c.expected) << args.argc();
+        EXPECT_EQ(command_request(args.argc(), args.argv.data()), c.expected) << "case " << &c - cases;
     }
     for (std::string_view line : {usage_text(), version_text()}) {
         std::size_t start = 0;
@@ -162,5 +171,25 @@ TEST(Options, HelpAndVersionAreWholeArguments) {
             start = end + 1;
         }
     }
-    EXPECT_EQ(version_text(), "kel 1.24\n");
+    EXPECT_EQ(version_text(), "kel " KEL_VERSION "\n");
+}
+
+TEST(Options, TheUnknownOptionsLineNamesTheFirstOneSafely) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"/F", "--verison", "-x"}, "kel: unknown option --verison (kel --help shows the usage)\n"},
+        {{"-x"}, "kel: unknown option -x (kel --help shows the usage)\n"},
+        // No escape sequence or 8-bit byte of the word reaches the terminal.
+        {{"--\x1b]2;t\x07\xe3\x81\x82"},
+         "kel: unknown option --\\x1B]2;t\\x07\\xE3\\x81\\x82 (kel --help shows the usage)\n"},
+        {{"/F", "--version", "--bogus"}, ""},
+        {{"/X", "-5"}, ""},
+    };
+    for (const Case& c : cases) {
+        Arguments args(c.args);
+        EXPECT_EQ(unknown_option_text(args.argc(), args.argv.data()), c.expected) << "case " << &c - cases;
+    }
 }

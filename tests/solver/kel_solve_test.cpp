@@ -13,6 +13,7 @@
 
 #include "library/data_file.h"
 #include "terminal/sjis.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_locale.h"
 
 using namespace kel;
@@ -42,12 +43,7 @@ std::string row_error(int line, std::string_view what) {
 // A directory of its own for each test, removed afterwards.
 class KelSolveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/kel-solve-test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     // The real binary, run in the test's directory, `input` on its
     // standard input.
@@ -80,7 +76,8 @@ protected:
         return result;
     }
 
-    std::string dir;
+    const TempFolder folder{"kel-solve-test"};
+    const std::string dir = folder.path;
 };
 
 TEST_F(KelSolveTest, ArrangementsGetOneLineEach) {
@@ -109,7 +106,7 @@ TEST_F(KelSolveTest, HelpAndVersionGoToStandardOutput) {
     }
     const ProgramRun r = run({"--version"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "kel-solve 1.24\n");
+    EXPECT_EQ(r.out, "kel-solve " KEL_VERSION "\n");
 }
 
 TEST_F(KelSolveTest, DashDashEndsTheOptions) {
@@ -192,8 +189,12 @@ TEST_F(KelSolveTest, AShiftJisLocaleReadsAndShowsShiftJis) {
                              "\t" + row + "\r\n" + std::string("１２ア"_sj) + "\n", "ja_JP.SJIS", sjis.locale_path);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.out, "2345678901 2 90\n3214567890 1 3\n");
-    EXPECT_EQ(r.err,
-              row_error(2, "\"" + std::string("１２ア"_sj) + "\": an arrangement has ten characters, this one has 3"));
+    // Appended piece by piece: g++ 12 in Release form warns of an overlap in
+    // "…" + std::string.
+    std::string fault = "\"";
+    fault += "１２ア"_sj;
+    fault += "\": an arrangement has ten characters, this one has 3";
+    EXPECT_EQ(r.err, row_error(2, fault));
 }
 
 // --echo: each answer line starts with its arrangement, in ASCII digits,

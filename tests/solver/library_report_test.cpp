@@ -12,6 +12,7 @@
 #include "library/data_file.h"
 #include "solver/library_report.h"
 #include "terminal/sjis.h"
+#include "tests/support/temp_folder.h"
 
 using namespace kel;
 
@@ -113,9 +114,9 @@ TEST(LibraryReport, EmptyLibraryAndBrokenHolder) {
 
 // A file of any name is read in place, with the game's own reader.
 TEST(LibraryReport, ReadsAFileOfAnyName) {
-    char name[] = "/tmp/kel-solve-report.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const std::string dir = name;
+    const TempFolder folder("kel-solve-report");
+    ASSERT_FALSE(folder.path.empty());
+    const std::string dir = folder.path;
     std::ofstream(dir + "/saved.dat", std::ios::binary)
         << data_file_header() << "\r\n  1, 2,2345678901,ABC       ,90\r\n";
 
@@ -124,8 +125,6 @@ TEST(LibraryReport, ReadsAFileOfAnyName) {
     EXPECT_TRUE(load.ok) << load.error;
     EXPECT_EQ(library.problem_count, 1);
     EXPECT_EQ(library.problems[1].solution, "90");
-    unlink((dir + "/saved.dat").c_str());
-    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -4,39 +4,32 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
+#include <memory>
+
+#include "tests/support/temp_folder.h"
 
 namespace kel {
 
 namespace {
 
-struct BuiltLocales {
-    std::map<std::string, std::string> paths;
-    ~BuiltLocales() {
-        for (const auto& [name, path] : paths)
-            if (!path.empty()) std::filesystem::remove_all(path);
-    }
-};
-
 // The folder a Shift-JIS locale was built into, or empty.
 std::string built_locale_path(const std::string& locale) {
-    static BuiltLocales locales;
-    auto& built = locales.paths;
+    // No folder for a locale that could not be built.
+    static std::map<std::string, std::unique_ptr<TempFolder>> built;
     auto known = built.find(locale);
-    if (known != built.end()) return known->second;
-    std::string& path = built[locale];
+    if (known != built.end()) return known->second ? known->second->path : std::string();
+    std::unique_ptr<TempFolder>& kept = built[locale];
     std::size_t dot = locale.find('.');
-    if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return path;
-    char folder[] = "/tmp/kel-locale-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return path;
-    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " + folder +
-        "/" + locale + " >/dev/null 2>&1";
+    if (dot == std::string::npos || locale.substr(dot + 1) != "SJIS") return {};
+    auto folder = std::make_unique<TempFolder>("kel-locale");
+    if (folder->path.empty()) return {};
+    std::string command = "localedef --no-warnings=ascii -f SHIFT_JIS -i " + locale.substr(0, dot) + " " +
+        folder->path + "/" + locale + " >/dev/null 2>&1";
     struct stat made {};
-    if (std::system(command.c_str()) == 0 && stat((std::string(folder) + "/" + locale).c_str(), &made) == 0)
-        path = folder;
-    else std::filesystem::remove_all(folder);
-    return path;
+    if (std::system(command.c_str()) == 0 && stat((folder->path + "/" + locale).c_str(), &made) == 0)
+        kept = std::move(folder);
+    return kept ? kept->path : std::string();
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(Screen, NumberTextsHaveTheirWidths) {
 
 TEST(Screen, TitleTextIs22Bytes) {
     EXPECT_EQ(title_text().size(), 22u);
-    EXPECT_TRUE(title_text().starts_with("ＫＥＬ v1.24  "_sj));
+    EXPECT_TRUE(title_text().starts_with("ＫＥＬ v" KEL_VERSION "  "_sj));
 }
 
 // A banner row read as 70 columns: '#' under a block, '.' under a space.
