@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "terminal/charset.h"
-#include "terminal/console_input.h"
 #include "terminal/fd_io.h"
 #include "terminal/screen_image.h"
 #include "terminal/sjis.h"
+#include "terminal/stop_signals.h"
 
 namespace kel {
 
