@@ -29,6 +29,12 @@ function(kel_test_binary name label library folder)
   target_compile_definitions(${name} PRIVATE
     KEL_BINARY="$<TARGET_FILE:kel>" KEL_SOLVE_BINARY="$<TARGET_FILE:kel-solve>"
     KEL_SCENARIO_FOLDER="${KEL_TEST_ROOT}/e2e/scenarios")
+  # g++ 12 at -O2 and above warns falsely of overlapping copies in the
+  # inlined std::string concatenations the tests build their files from
+  # (GCC bug 105329); the programs themselves keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-restrict)
+  endif()
   add_dependencies(${name} kel kel-solve)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()

@@ -9,6 +9,7 @@
 #include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/keyboard.h"
+#include "terminal/stop_signals.h"
 
 using namespace kel;
 

@@ -20,15 +20,17 @@
 #include "puzzle/play_state.h"
 #include "terminal/banner.h"
 #include "terminal/charset.h"
-#include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
 #include "terminal/settings.h"
+#include "terminal/stop_signals.h"
+#include "terminal/terminal_session.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
+#include "terminal/window.h"
 
 namespace kel {
 
@@ -191,14 +193,14 @@ void main_loop_cycle() {
     draw_title_banner();
     draw_status_line();
     main_menu();
-    play_problem();
+    const PlayEnd end = play_problem();
     load_current_problem();
     if (play.cursor != 0) {
         display_style = DisplayStyle::PLAIN;
         draw_position_label(play.cursor);
     }
     if (play.last_position != 0) erase_move_markers(play.last_position);
-    if (quit_requested) {
+    if (end == PlayEnd::STOPPED) {
         ensure_open_problem();
         return;
     }

@@ -13,8 +13,6 @@
 
 namespace kel {
 
-bool quit_requested = false;
-
 namespace {
 
 std::string_view current_solution() {
@@ -46,42 +44,44 @@ void mark_cursor() {
 
 }  // namespace
 
-void play_problem() {
-    quit_requested = false;
+PlayEnd play_problem() {
     start_play(play, current_solution(), record_count());
     display_style = DisplayStyle::FEW_MOVES;
     draw_title_banner();
     draw_play_prompt();
     draw_counter_line(play);
-    for (;;) {
-        handle_play_key();
-        if (quit_requested || is_solved(play.row)) break;
-    }
+    // The row is tested after every key, also after one that did nothing.
+    PlayEnd end = PlayEnd::SOLVED;
+    do {
+        if (handle_play_key()) end = PlayEnd::STOPPED;
+    } while (end != PlayEnd::STOPPED && !is_solved(play.row));
     display_style = DisplayStyle::PLAIN;
     draw_title_banner();
+    return end;
 }
 
-void handle_play_key() {
+bool handle_play_key() {
     const KeyCode key = next_key();
     switch (key) {
-        case KEY_ESC: confirm_quit(); return;
+        case KEY_ESC: return confirm_quit();
         case KEY_RIGHT:
-        case KEY_CTRL_L: cursor_right(); return;
+        case KEY_CTRL_L: cursor_right(); break;
         case KEY_LEFT:
-        case KEY_BS: cursor_left(); return;
+        case KEY_BS: cursor_left(); break;
         case KEY_ENTER:
         case KEY_UP:
         case KEY_CTRL_K:
         case KEY_DOWN:
-        case KEY_CTRL_J: move_at_cursor(); return;
-        case KEY_SPACE: show_step(take_back(play)); return;
-        case KEY_TAB: show_step(trace_forward(play)); return;
-        case '0': show_step(forward_move(play, 10)); return;
-        case '?': show_key_help(HelpScreen::PLAY); return;
+        case KEY_CTRL_J: move_at_cursor(); break;
+        case KEY_SPACE: show_step(take_back(play)); break;
+        case KEY_TAB: show_step(trace_forward(play)); break;
+        case '0': show_step(forward_move(play, 10)); break;
+        case '?': show_key_help(HelpScreen::PLAY); break;
         default:
             if (key >= '2' && key <= '9') show_step(forward_move(play, key - '0'));
-            return;
+            break;
     }
+    return false;
 }
 
 void cursor_right() {
@@ -115,14 +115,15 @@ void show_step(const MoveReport& report) {
     if (report.moved) drain_keys();
 }
 
-void confirm_quit() {
+bool confirm_quit() {
     locate(24, 5);
     put_bright_yellow(TEXT_QUIT_QUESTION);
-    quit_requested = next_key() == KEY_ESC;
+    const bool stop = next_key() == KEY_ESC;
     clear_status_row();
-    if (quit_requested) return;
+    if (stop) return true;
     draw_statistics();
     draw_counter_line(play);
+    return false;
 }
 
 }  // namespace kel

@@ -5,14 +5,16 @@
 
 namespace kel {
 
-extern bool quit_requested;
+// How a play ended: the row solved, or the player confirmed stopping.
+enum class PlayEnd { SOLVED, STOPPED };
 
-void play_problem();
-void handle_play_key();
+[[nodiscard]] PlayEnd play_problem();
+// True once the player confirmed stopping.
+bool handle_play_key();
 void cursor_right();
 void cursor_left();
 void move_at_cursor();
-void confirm_quit();
+[[nodiscard]] bool confirm_quit();  // true: stop the play
 // Draws a step of the play in progress and drops the keys typed meanwhile.
 void show_step(const MoveReport& report);
 

@@ -10,7 +10,7 @@
 #include "library/library_merge.h"
 #include "library/record_format.h"
 #include "library/safe_write.h"
-#include "terminal/console_input.h"
+#include "terminal/stop_signals.h"
 #include "terminal/texts.h"
 
 namespace kel {

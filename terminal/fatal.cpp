@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "terminal/console_input.h"
 #include "terminal/console_output.h"
+#include "terminal/terminal_session.h"
 
 namespace kel {
 

@@ -8,8 +8,10 @@
 #include "terminal/screen.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
+#include "terminal/stop_signals.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
+#include "terminal/window.h"
 
 namespace kel {
 
@@ -68,6 +70,7 @@ KeyCode read_key() {
             continue;
         }
         if (pending_stop() != StopReason::NONE) handle_pending_stop();
+        keep_window_usable();
         console_wait_for_input();
     }
     return last_key;

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <limits>
 
-#include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/settings.h"
+#include "terminal/stop_signals.h"
 
 namespace kel {
 
@@ -118,6 +118,8 @@ void sleep_until(std::int64_t deadline) {
     // to the same end.
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
 }
+
+std::int64_t wait_clock_now() { return wait_clock->now(); }
 
 void set_clock_for_test(const WaitClock* clock) {
     wait_clock = clock != nullptr ? clock : &REAL_CLOCK;

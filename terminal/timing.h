@@ -30,6 +30,10 @@ std::int64_t unit_picoseconds();
 std::int64_t monotonic_nanoseconds();
 void sleep_until(std::int64_t deadline);
 
+// The time of the clock the waits go by (the monotonic clock, or the
+// test's), in nanoseconds.
+std::int64_t wait_clock_now();
+
 // Tests replace the clock and the sleep together; set_clock_for_test
 // (nullptr) restores the real ones. Either way the unit is measured anew.
 struct WaitClock {

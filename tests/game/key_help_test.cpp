@@ -70,7 +70,7 @@ TEST_P(KeyHelp, AnyKeyBringsTheScreenBackAsItWasAndDoesNothingElse) {
         {"play",
          [] {
              push_back_key('5');
-             play_problem();
+             (void)play_problem();
          },
          {KEY_RIGHT_BYTES},
          "プレイ中  while playing",

@@ -38,7 +38,11 @@ protected:
         for (int i = 1; i <= 10; ++i) play.row.cell[i] = digits[i - 1] == '0' ? 10 : digits[i - 1] - '0';
     }
 
+    // A play run by run_with_keys, its end kept for the test.
+    void play_and_keep_end() { end = play_problem(); }
+
     ScreenCapture capture;
+    PlayEnd end = PlayEnd::SOLVED;
 };
 
 struct CursorCase {
@@ -102,10 +106,7 @@ TEST_P(SolvedPlay, EndsAfterTheSolvingKey) {
     const SolveCase& c = GetParam();
     set_problem(c.digits, c.solution, static_cast<int>(std::string_view(c.solution).size()));
     script_console_input(c.keys);
-    play_problem();
-    EXPECT_TRUE(is_solved(play.row));
-    EXPECT_FALSE(quit_requested);
-    EXPECT_FALSE(quit_requested);
+    EXPECT_EQ(play_problem(), PlayEnd::SOLVED);
     EXPECT_TRUE(is_solved(play.row));
     EXPECT_EQ(play.move_count, 1);
     EXPECT_EQ(display_style, DisplayStyle::PLAIN);
@@ -132,9 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Play, SolvedPlay, ::testing::ValuesIn(SOLVE_CASES),
 TEST_F(PlayTest, KeyHandedBackByTheMenuIsTheFirstMove) {
     set_problem("5432167890");
     push_back_key('5');
-    play_problem();
+    EXPECT_EQ(play_problem(), PlayEnd::SOLVED);
     EXPECT_TRUE(is_solved(play.row));
-    EXPECT_FALSE(quit_requested);
     EXPECT_EQ(play.history, "5");
 }
 
@@ -145,7 +145,7 @@ TEST_F(PlayTest, TakeBacksBeforeTheSolvingMove) {
          {std::vector<std::string>{"7", "\r", "5"}, std::vector<std::string>{"7", "3", " ", " ", "5"}}) {
         SCOPED_TRACE(keys.size());
         set_problem("5432167890");
-        const ScriptedRun run = run_with_keys(play_problem, keys);
+        const ScriptedRun run = run_with_keys([] { (void)play_problem(); }, keys);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(play_row_digits(), "1234567890");
         const TerminalModel s = run_screen(run);
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(BothWidths, PlayScreen, both_widths(), width_case_name)
 TEST_P(PlayScreen, PromptAndBannerOfAPlay) {
     set_problem("5432167890");
     script_console_input("5");
-    play_problem();
+    (void)play_problem();
     const TerminalModel s = capture.screen(GetParam());
     EXPECT_TRUE(model_reads(s, 8, 5, "★リバース位置（", BRIGHT_CYAN));
     EXPECT_TRUE(model_reads(s, 8, 21, "２", BRIGHT_YELLOW));
@@ -181,10 +181,10 @@ const char* const QUIT_QUESTION = "★とちゅうでやめますか？         
 
 TEST_P(PlayScreen, EscThenEscStops) {
     set_problem("6482019375");
-    const ScriptedRun run =
-        run_with_keys(play_problem, {{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
+    const ScriptedRun run = run_with_keys([this] { play_and_keep_end(); },
+                                          {{"7", 0, 0, ""}, {"\x1b", 24, 5, QUIT_QUESTION}, {"\x1b", 0, 0, ""}});
     ASSERT_TRUE(run.finished);
-    EXPECT_TRUE(quit_requested);
+    EXPECT_EQ(end, PlayEnd::STOPPED);
     EXPECT_FALSE(is_solved(play.row));
     EXPECT_EQ(play.move_count, 1);
     const TerminalModel s = run_screen(run, GetParam());
@@ -198,14 +198,15 @@ TEST_P(PlayScreen, EscThenAnotherKeyGoesOn) {
     for (const char* answer : {"\r", "5"}) {
         SCOPED_TRACE(answer);
         set_problem("5432167890", "", 3);
-        const ScriptedRun run = run_with_keys(play_problem,
+        end = PlayEnd::STOPPED;
+        const ScriptedRun run = run_with_keys([this] { play_and_keep_end(); },
                                               {{"7", 0, 0, ""},
                                                {"\x1b", 24, 5, QUIT_QUESTION},
                                                {answer, 24, 5, "  リバース"},
                                                {"7", 0, 0, ""},
                                                {"5", 0, 0, ""}});
         ASSERT_TRUE(run.finished);
-        EXPECT_FALSE(quit_requested);
+        EXPECT_EQ(end, PlayEnd::SOLVED);
         EXPECT_TRUE(is_solved(play.row));
         EXPECT_EQ(play.history, "5");
         const TerminalModel s = run_screen(run, GetParam());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
@@ -30,12 +32,18 @@ void start_problem(std::string_view digits, int record, std::string_view solutio
 }
 
 // "2".."9", "0": forward moves; " ": take-back; "T": next trace step.
-void run_moves(std::string_view moves) {
+// Each step is drawn as in play; gives the title banner states the steps
+// reported, in order.
+std::vector<int> run_moves(std::string_view moves) {
+    std::vector<int> banners;
     for (char c : moves) {
-        if (c == ' ') show_move(take_back(play), play);
-        else if (c == 'T') show_move(trace_forward(play), play);
-        else show_move(forward_move(play, c == '0' ? 10 : c - '0'), play);
+        const MoveReport report = c == ' ' ? take_back(play)
+            : c == 'T'                     ? trace_forward(play)
+                                           : forward_move(play, c == '0' ? 10 : c - '0');
+        for (int i = 0; i < report.banner_changes; ++i) banners.push_back(static_cast<int>(report.banners[i]));
+        show_move(report, play);
     }
+    return banners;
 }
 
 std::string repeat(std::string_view s, int n) {
@@ -51,66 +59,94 @@ protected:
 };
 
 struct MoveCase {
-    const char* name;
-    const char* digits;
-    int record;
-    std::string_view solution;
-    std::string moves;
-    const char* row;  // expected row, nullptr: not checked
-    int count;
-    std::string history;
-    int last_position;
-    int off_trace_depth;
-    int trace_read_position;
-    bool over_limit;
-    bool within_record;
-    int banner;  // title banner state drawn by the last move, 0 = none
+    const char* name = "";
+    const char* digits = "6482019375";
+    int record = 0;
+    std::string_view solution = "";
+    std::string moves = "";
+    const char* row = nullptr;  // expected row, nullptr: not checked
+    int count = 0;
+    std::string history = "";
+    int last_position = 0;
+    int off_trace_depth = 0;
+    int trace_read_position = 0;
+    bool over_limit = false;
+    bool within_record = true;
+    std::vector<int> banners = {};  // the title banner states the moves reported, in order
 };
 
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name << " after \"" << c.moves << '"'; }
 
+// clang-format off
 const MoveCase MOVE_CASES[] = {
-    {"worked_move_at_5", "6482019375", 0, "", "5", "0284619375", 1, "5", 5, 1, 0, false, true, 0},
-    {"worked_then_10", "6482019375", 0, "", "50", "5739164820", 2, "50", 10, 2, 0, false, true, 0},
-    {"same_position_takes_back", "6482019375", 0, "", "55", "6482019375", 0, "", 0, 0, 0, false, true, 0},
-    {"take_back_with_no_move", "6482019375", 0, "", " ", "6482019375", 0, "", 0, 0, 0, false, true, 0},
-    {"limit_refuses_silently", "6482019375", 0, "", repeat("23", 15) + "4", nullptr, 30, repeat("23", 15), 3, 30, 0,
-     true, true, 0},
-    {"limit_allows_take_back", "6482019375", 0, "", repeat("23", 15) + "3", nullptr, 29, repeat("23", 14) + "2", 2, 29,
-     0, true, true, 0},
-    {"eleventh_move", "6482019375", 0, "", repeat("23", 5) + "2", nullptr, 11, repeat("23", 5) + "2", 2, 11, 0, false,
-     true, 3},
-    {"back_to_ten", "6482019375", 0, "", repeat("23", 5) + "2 ", nullptr, 10, repeat("23", 5), 3, 10, 0, false, true,
-     2},
-    {"twenty_first_move", "6482019375", 0, "", repeat("23", 10) + "2", nullptr, 21, repeat("23", 10) + "2", 2, 21, 0,
-     true, true, 5},
-    {"back_to_twenty", "6482019375", 0, "", repeat("23", 10) + "2 ", nullptr, 20, repeat("23", 10), 3, 20, 0, false,
-     true, 3},
-    {"record_plus_one", "6482019375", 7, "5234567", repeat("23", 4), nullptr, 8, repeat("23", 4), 3, 8, 0, false, false,
-     4},
-    {"back_to_record", "6482019375", 7, "5234567", repeat("23", 4) + " ", nullptr, 7, repeat("23", 3) + "2", 2, 7, 0,
-     false, true, 2},
-    {"back_to_twenty_over_record", "6482019375", 15, "", repeat("23", 10) + "2 ", nullptr, 20, repeat("23", 10), 3, 20,
-     0, false, false, 4},
-    {"trace_followed", "5412367890", 2, "53", "5", "3214567890", 1, "5", 5, 0, 1, false, true, 0},
-    {"trace_left", "5412367890", 2, "53", "54", nullptr, 2, "54", 4, 1, 1, false, true, 0},
-    {"trace_rejoined", "5412367890", 2, "53", "54 ", "3214567890", 1, "5", 5, 0, 1, false, true, 0},
-    {"trace_rejoined_then_tab", "5412367890", 2, "53", "54 T", "1234567890", 2, "53", 3, 0, 2, false, true, 0},
-    {"full_width_trace", "5412367890", 2, "５３"_sj, "T4 T", "1234567890", 2, "53", 3, 0, 2, false, true, 0},
-    {"no_record_tab_does_nothing", "6482019375", 0, "", "5T", "0284619375", 1, "5", 5, 1, 0, false, true, 0},
-    {"trace_char_one", "6482019375", 1, "1", "T", "6482019375", 1, "1", 1, 0, 1, false, true, 0},
+    {.name = "worked_move_at_5", .moves = "5", .row = "0284619375", .count = 1, .history = "5", .last_position = 5,
+     .off_trace_depth = 1},
+    {.name = "worked_then_10", .moves = "50", .row = "5739164820", .count = 2, .history = "50", .last_position = 10,
+     .off_trace_depth = 2},
+    {.name = "same_position_takes_back", .moves = "55", .row = "6482019375"},
+    {.name = "take_back_with_no_move", .moves = " ", .row = "6482019375"},
+    {.name = "limit_refuses_silently", .moves = repeat("23", 15) + "4", .count = 30, .history = repeat("23", 15),
+     .last_position = 3, .off_trace_depth = 30, .over_limit = true, .banners = {3, 3, 5}},
+    {.name = "limit_allows_take_back", .moves = repeat("23", 15) + "3", .count = 29, .history = repeat("23", 14) + "2",
+     .last_position = 2, .off_trace_depth = 29, .over_limit = true, .banners = {3, 3, 5}},
+    {.name = "eleventh_move", .moves = repeat("23", 5) + "2", .count = 11, .history = repeat("23", 5) + "2",
+     .last_position = 2, .off_trace_depth = 11, .banners = {3}},
+    {.name = "back_to_ten", .moves = repeat("23", 5) + "2 ", .count = 10, .history = repeat("23", 5),
+     .last_position = 3, .off_trace_depth = 10, .banners = {3, 2}},
+    {.name = "twenty_first_move", .moves = repeat("23", 10) + "2", .count = 21, .history = repeat("23", 10) + "2",
+     .last_position = 2, .off_trace_depth = 21, .over_limit = true, .banners = {3, 3, 5}},
+    {.name = "back_to_twenty", .moves = repeat("23", 10) + "2 ", .count = 20, .history = repeat("23", 10),
+     .last_position = 3, .off_trace_depth = 20, .banners = {3, 3, 5, 3}},
+    {.name = "record_plus_one", .record = 7, .solution = "5234567", .moves = repeat("23", 4), .count = 8,
+     .history = repeat("23", 4), .last_position = 3, .off_trace_depth = 8, .within_record = false, .banners = {4}},
+    {.name = "back_to_record", .record = 7, .solution = "5234567", .moves = repeat("23", 4) + " ", .count = 7,
+     .history = repeat("23", 3) + "2", .last_position = 2, .off_trace_depth = 7, .banners = {4, 2}},
+    {.name = "back_to_twenty_over_record", .record = 15, .moves = repeat("23", 10) + "2 ", .count = 20,
+     .history = repeat("23", 10), .last_position = 3, .off_trace_depth = 20, .within_record = false,
+     .banners = {3, 4, 4, 5, 4}},
+    // One step can pass through two states: over the record of 20 and past
+    // the limit at once; back to a record of 10, which is also ten moves.
+    {.name = "record_20_and_limit_in_one_move", .record = 20, .moves = repeat("23", 10) + "2", .count = 21,
+     .history = repeat("23", 10) + "2", .last_position = 2, .off_trace_depth = 21, .over_limit = true,
+     .within_record = false, .banners = {3, 3, 4, 5}},
+    {.name = "back_to_record_10", .record = 10, .moves = repeat("23", 5) + "2 ", .count = 10,
+     .history = repeat("23", 5), .last_position = 3, .off_trace_depth = 10, .banners = {4, 2, 2}},
+    {.name = "trace_followed", .digits = "5412367890", .record = 2, .solution = "53", .moves = "5", .row = "3214567890",
+     .count = 1, .history = "5", .last_position = 5, .trace_read_position = 1},
+    {.name = "trace_step_taken_back", .digits = "5412367890", .record = 2, .solution = "53", .moves = "5 ",
+     .row = "5412367890"},
+    {.name = "trace_left", .digits = "5412367890", .record = 2, .solution = "53", .moves = "54", .count = 2,
+     .history = "54", .last_position = 4, .off_trace_depth = 1, .trace_read_position = 1},
+    {.name = "trace_rejoined", .digits = "5412367890", .record = 2, .solution = "53", .moves = "54 ",
+     .row = "3214567890", .count = 1, .history = "5", .last_position = 5, .trace_read_position = 1},
+    {.name = "trace_rejoined_then_tab", .digits = "5412367890", .record = 2, .solution = "53", .moves = "54 T",
+     .row = "1234567890", .count = 2, .history = "53", .last_position = 3, .trace_read_position = 2},
+    {.name = "full_width_trace", .digits = "5412367890", .record = 2, .solution = "５３"_sj, .moves = "T4 T",
+     .row = "1234567890", .count = 2, .history = "53", .last_position = 3, .trace_read_position = 2},
+    {.name = "no_record_tab_does_nothing", .moves = "5T", .row = "0284619375", .count = 1, .history = "5",
+     .last_position = 5, .off_trace_depth = 1},
+    {.name = "trace_char_one", .record = 1, .solution = "1", .moves = "T", .row = "6482019375", .count = 1,
+     .history = "1", .last_position = 1, .trace_read_position = 1},
     // A non-digit step is a dead end: put back as it was, used up by Tab.
-    {"trace_non_digit", "6482019375", 2, "x3", "4 T", "6482019375", 0, "", 0, 1, 1, false, true, 0},
+    {.name = "trace_non_digit", .record = 2, .solution = "x3", .moves = "4 T", .row = "6482019375",
+     .off_trace_depth = 1, .trace_read_position = 1},
     // A move past the end of the trace has nothing to put back.
-    {"past_trace_end", "6482019375", 1, "5", "53 T", "0284619375", 1, "5", 5, 1, 1, false, true, 2},
+    {.name = "past_trace_end", .record = 1, .solution = "5", .moves = "53 T", .row = "0284619375", .count = 1,
+     .history = "5", .last_position = 5, .off_trace_depth = 1, .trace_read_position = 1, .banners = {4, 2}},
+    // A trace that does not solve its problem (a hand-edited file): Tab
+    // past its end leaves it, and the take-back comes back onto it with its
+    // last step still read, so the read position stays one ahead.
+    {.name = "unsolving_trace_run_out_then_taken_back", .record = 1, .solution = "5", .moves = "TT ",
+     .row = "6482019375", .trace_read_position = 1},
 };
+// clang-format on
 
 class MoveTable : public PlayStateTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveTable, EndsInState) {
     const MoveCase& c = GetParam();
     start_problem(c.digits, c.record, c.solution);
-    run_moves(c.moves);
+    const std::vector<int> banners = run_moves(c.moves);
     if (c.row) {
         EXPECT_EQ(row_text(play.row), c.row);
     }
@@ -123,12 +159,7 @@ TEST_P(MoveTable, EndsInState) {
     EXPECT_EQ(play.within_record, c.within_record);
     EXPECT_EQ(play.trace, c.solution) << "the trace keeps its steps";
     EXPECT_EQ(play.cursor, c.last_position) << "the cursor sits on the newest move";
-    // The banner states are 2..5; a move that draws none leaves 0 or 1.
-    if (c.banner == 0) {
-        EXPECT_LE(static_cast<int>(display_style), 1);
-    } else {
-        EXPECT_EQ(static_cast<int>(display_style), c.banner);
-    }
+    EXPECT_EQ(banners, c.banners);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayState, MoveTable, ::testing::ValuesIn(MOVE_CASES),
@@ -239,4 +270,86 @@ TEST_F(PlayStateTest, StepDrawsNothingAndReportsTheRowBefore) {
     EXPECT_EQ(row_text(play.row), row_text(after.row));
     EXPECT_EQ(play.history, after.history);
     EXPECT_EQ(play.cursor, after.cursor);
+
+    // A take-back reports the move it takes back, whose markers go.
+    (void)forward_move(play, 3);
+    const MoveReport back = take_back(play);
+    EXPECT_TRUE(back.moved);
+    EXPECT_FALSE(back.forward);
+    EXPECT_EQ(back.k, 3);
+    EXPECT_EQ(back.markers_before, 3);
+    EXPECT_EQ(back.cursor_before, 3);
+    EXPECT_EQ(row_text(back.row_before), "8204619375");
+    EXPECT_EQ(back.banner_changes, 0);
+}
+
+// Random plays, each step followed by a check of what a play must keep:
+// the history and the count, the newest move, the flags against the
+// record and the limit, the trace while it is followed, the banner the
+// reports leave, and the row the reports describe. A play ends when its
+// row is solved, as in the game, or when the player stops; its problem
+// comes from random moves on the solved row, with a record of those moves
+// backwards half the time.
+TEST_F(PlayStateTest, RandomPlaysKeepThePlayStateConsistent) {
+    std::mt19937 random(20);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int banner = 0;
+    auto new_play = [&] {
+        DigitRow row;
+        std::string solution;
+        int last = 0;
+        for (int n = 1 + below(static_cast<int>(TRACE_CAPACITY)); n > 0; --n) {
+            int k;
+            do k = 2 + below(9);
+            while (k == last);
+            reverse_prefix(row, k);
+            solution.insert(solution.begin(), position_char(k));
+            last = k;
+        }
+        if (below(2) == 0) solution.clear();
+        play.row = row;
+        start_play(play, solution, static_cast<int>(solution.size()));
+        banner = static_cast<int>(DisplayStyle::FEW_MOVES);  // a play starts green
+    };
+    new_play();
+    for (int step = 0; step < 200000; ++step) {
+        // Take-backs as often as moves, so the count wanders over its whole
+        // range; now and then the player stops and a new play begins.
+        if (below(400) == 0) new_play();
+        const DigitRow before = play.row;
+        const int choice = below(8);
+        const MoveReport report = choice < 3 ? take_back(play)
+            : choice < 5                     ? trace_forward(play)
+                                             : forward_move(play, 2 + below(9));
+        const PlayState& s = play;
+        const std::string context =
+            "step " + std::to_string(step) + ", history \"" + s.history + "\", trace \"" + s.trace + "\"";
+        SCOPED_TRACE(context);
+
+        DigitRow expected_row = before;
+        if (report.moved) {
+            ASSERT_EQ(row_text(report.row_before), row_text(before));
+            reverse_prefix(expected_row, report.k);
+        }
+        ASSERT_EQ(row_text(s.row), row_text(expected_row));
+        ASSERT_EQ(s.move_count, static_cast<int>(s.history.size()));
+        ASSERT_LE(s.move_count, MOVE_LIMIT);
+        ASSERT_EQ(s.last_position, s.history.empty() ? 0 : position_of_char(s.history.back()));
+        ASSERT_EQ(s.cursor, s.last_position);
+        ASSERT_EQ(s.over_limit, s.move_count > RECORD_MOVE_LIMIT);
+        ASSERT_EQ(s.within_record, s.record == 0 || s.move_count <= s.record);
+        ASSERT_TRUE(s.moving_forward);
+        if (s.off_trace_depth == 0) {
+            ASSERT_EQ(s.trace_read_position, s.move_count);
+            ASSERT_EQ(s.history, s.trace.substr(0, s.history.size()));
+        }
+        for (int i = 0; i < report.banner_changes; ++i) banner = static_cast<int>(report.banners[i]);
+        const int c = s.move_count;
+        const DisplayStyle standing = c > RECORD_MOVE_LIMIT ? DisplayStyle::OVER_LIMIT
+            : s.record != 0 && c > s.record                 ? DisplayStyle::OVER_RECORD
+            : c <= 10                                       ? DisplayStyle::FEW_MOVES
+                                                            : DisplayStyle::MANY_MOVES;
+        ASSERT_EQ(banner, static_cast<int>(standing)) << "count " << c << ", record " << s.record;
+        if (is_solved(s.row)) new_play();
+    }
 }

@@ -257,8 +257,6 @@ TEST_F(KelSolveTest, BadInputGivesOneLineOnStandardErrorAndExitCode2) {
 }
 
 // The game's reader is a stub until the data file module is built.
-bool reader_built() { return !data_file_header().empty(); }
-
 std::string data_file() {
     return std::string(data_file_header()) + "\r\n" +
         "  1, 2,2345678901,ABC       ,90\r\n"
@@ -274,7 +272,6 @@ constexpr const char* REPORT =
     "1 of 2 records are optimal (*)\n";
 
 TEST_F(KelSolveTest, LibraryIsReadWhereverTheFileIs) {
-    if (!reader_built()) GTEST_SKIP() << "data file reader not built yet";
     mkdir((dir + "/folder").c_str(), 0700);
     write_file(dir + "/KEL.DAT", data_file());
     write_file(dir + "/folder/KEL.DAT", data_file());
@@ -299,7 +296,6 @@ TEST_F(KelSolveTest, LibraryIsReadWhereverTheFileIs) {
 // moves; and one below the fewest possible. Each is marked and counted,
 // and the exit status says that some record cannot be right.
 TEST_F(KelSolveTest, LibraryRecordsThatCannotBeRightGiveExitStatus1) {
-    if (!reader_built()) GTEST_SKIP() << "data file reader not built yet";
     write_file(dir + "/KEL.DAT",
                std::string(data_file_header()) + "\r\n" +
                    "  1, 3,3214567890,UNSOLVED  ,232\r\n"

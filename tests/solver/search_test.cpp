@@ -22,13 +22,6 @@ DigitRow row_of(std::string_view text) {
 
 int position_of(char c) { return c == '0' ? 10 : c - '0'; }
 
-// The puzzle core's move is a stub until that module is built.
-bool puzzle_core_built() {
-    DigitRow row;
-    reverse_prefix(row, 10);
-    return row.cell[1] == 10;
-}
-
 struct Known {
     const char* arrangement;
     int moves;
@@ -46,7 +39,6 @@ constexpr Known KNOWN[] = {
 };
 
 TEST(Search, KnownArrangementsGetTheirFewestMovesAndAWorkingMoveText) {
-    const bool core = puzzle_core_built();
     for (const Known& known : KNOWN) {
         SCOPED_TRACE(known.arrangement);
         const ParsedArrangement parsed = parse_arrangement(known.arrangement);
@@ -63,11 +55,8 @@ TEST(Search, KnownArrangementsGetTheirFewestMovesAndAWorkingMoveText) {
             reverse_prefix(row, position_of(c));
         }
         EXPECT_EQ(packed, SOLVED_PACKED_ROW);
-        if (core) {
-            EXPECT_TRUE(is_solved(row));
-        }
+        EXPECT_TRUE(is_solved(row));
     }
-    if (!core) GTEST_SKIP() << "puzzle core not built yet: move texts checked on the solver's own row only";
 }
 
 TEST(Search, RowsThatAreNoArrangementAreRefusedBeforeSearching) {
@@ -83,7 +72,6 @@ TEST(Search, RowsThatAreNoArrangementAreRefusedBeforeSearching) {
 }
 
 TEST(Search, FastMoveIsThePuzzleCoresMove) {
-    if (!puzzle_core_built()) GTEST_SKIP() << "puzzle core not built yet";
     std::mt19937 random(7);
     for (int sample = 0; sample < 200; ++sample) {
         const PackedRow packed = arrangement_unrank(random() % ARRANGEMENT_COUNT);

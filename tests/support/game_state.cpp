@@ -6,7 +6,6 @@ namespace kel {
 
 void reset_game_state() {
     reset_library_state();
-    quit_requested = false;
     last_record_name.clear();
 }
 

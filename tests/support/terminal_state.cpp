@@ -7,6 +7,7 @@
 #include "terminal/keyboard.h"
 #include "terminal/screen_image.h"
 #include "terminal/settings.h"
+#include "terminal/stop_signals.h"
 #include "tests/support/test_state.h"
 
 namespace kel {

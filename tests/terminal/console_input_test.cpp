@@ -3,37 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
+#include "terminal/key_decoder.h"
 #include "terminal/keyboard.h"
+#include "terminal/stop_signals.h"
+#include "terminal/terminal_session.h"
+#include "terminal/timing.h"
+#include "tests/support/piped_stdin.h"
 
 using namespace kel;
 
 namespace {
 
 // --- Standard input that is not a terminal, in a child process ---
-
-// Standard input becomes a pipe holding `bytes`; returns its write end,
-// already closed (input ended) unless `keep_open`.
-int pipe_as_stdin(std::string_view bytes, bool keep_open) {
-    int fds[2];
-    if (pipe(fds) != 0) _exit(90);
-    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(91);
-    dup2(fds[0], STDIN_FILENO);
-    close(fds[0]);
-    if (!keep_open) {
-        close(fds[1]);
-        return -1;
-    }
-    return fds[1];
-}
-
-[[noreturn]] void exit_with_reason(StopReason reason) { _exit(10 + static_cast<int>(reason)); }
-void returning_handler(StopReason) {}
-
-int exit_code_of(StopReason reason) { return 10 + static_cast<int>(reason); }
 
 TEST(ConsoleInputDeathTest, PipedInputGivesItsKeysThenEnds) {
     EXPECT_EXIT(
@@ -62,72 +46,28 @@ TEST(ConsoleInputDeathTest, EscWaitsForTheRestOfASequence) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ConsoleInputDeathTest, StopsReachTheHandlerWithTheirReason) {
-    struct Case {
-        int signal;
-        StopReason reason;
-    };
-    const Case cases[] = {
-        {SIGTERM, StopReason::TERMINATE}, {SIGQUIT, StopReason::QUIT},  {SIGHUP, StopReason::HANGUP},
-        {SIGINT, StopReason::INTERRUPT},  {0, StopReason::INPUT_ENDED},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                pipe_as_stdin("", c.signal != 0);
-                terminal_start();
-                set_stop_handler(exit_with_reason);
-                if (c.signal) raise(c.signal);
-                read_key();
-                _exit(4);
-            },
-            ::testing::ExitedWithCode(exit_code_of(c.reason)), "")
-            << c.signal;
-    }
-}
+// The wait after a lone Esc goes by the wait clock: on a clock that stands
+// still the rest of the sequence is still awaited when it comes long after
+// the Esc by the real one.
+std::int64_t standing_clock() { return 0; }
+void no_sleep(std::int64_t) {}
+constexpr WaitClock STANDING{standing_clock, no_sleep};
 
-TEST(ConsoleInputDeathTest, SignalWakesTheKeyWait) {
+TEST(ConsoleInputDeathTest, EscWaitIsMeasuredOnTheWaitClock) {
     EXPECT_EXIT(
         {
-            pipe_as_stdin("", true);
+            int more = pipe_as_stdin("\x1b", true);
             terminal_start();
-            set_stop_handler(exit_with_reason);
-            alarm(60);  // a wait that never wakes fails instead of hanging
-            pid_t waiting = getpid();
+            set_clock_for_test(&STANDING);
+            alarm(60);  // a wait that never ends fails instead of hanging
             if (fork() == 0) {
-                usleep(100 * 1000);
-                kill(waiting, SIGTERM);
+                usleep(10 * ESC_WAIT_MS * 1000);
+                if (write(more, "[A", 2) != 2) _exit(1);
                 _exit(0);
             }
-            read_key();
-            _exit(4);
+            _exit(read_key() == 0xFF48 ? 0 : 3);
         },
-        ::testing::ExitedWithCode(exit_code_of(StopReason::TERMINATE)), "");
-}
-
-TEST(ConsoleInputDeathTest, DefaultStopDiesOfTheSignal) {
-    EXPECT_EXIT(
-        {
-            pipe_as_stdin("", true);
-            terminal_start();
-            set_stop_handler(nullptr);
-            raise(SIGTERM);
-            read_key();
-            _exit(4);
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
-}
-
-TEST(ConsoleInputDeathTest, HandlerThatReturnsStillEndsTheProgram) {
-    EXPECT_EXIT(
-        {
-            pipe_as_stdin("", false);
-            terminal_start();
-            set_stop_handler(returning_handler);
-            read_key();
-            _exit(4);
-        },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
