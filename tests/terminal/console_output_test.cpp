@@ -122,7 +122,8 @@ TEST(ConsoleOutput, ShiftJisFormWritesTheBytesUnchanged) {
     reset_terminal_state();
     set_output_form(OutputForm::SHIFT_JIS);
     ScreenCapture cap;
-    std::string text = std::string("\x1b[2;6H■ｱ"_sj) + "\x80";
+    // Clearing and colours too: no black, no bright codes in this form.
+    std::string text = std::string("\x1b[2J\x1b[2;6H\x1b[1;36m■\x1b[0mｱ\x1b[1;41m x\x1b[0m"_sj) + "\x80";
     console_write(text);
     EXPECT_EQ(cap.written, text);
     EXPECT_EQ(cap.cp932, text);
