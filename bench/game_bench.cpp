@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -313,7 +314,9 @@ void PeakMemoryOfScenario(benchmark::State& state) {
             state.SkipWithError("cannot start the game (KEL_BINARY)");
             return;
         }
-        // Each key with a text its output holds.
+        // Each key with a text its output holds. The next keys go only once
+        // the game sleeps in its key wait: the settle wait after a drawing
+        // throws away keys that come during it.
         const std::pair<std::string_view, std::string_view> steps[] = {
             {"", MAIN_MENU},
             {"N", "]   "},
@@ -324,14 +327,24 @@ void PeakMemoryOfScenario(benchmark::State& state) {
             {"ABC\r", "ENTER"},
         };
         for (const auto& [keys, marker] : steps) {
-            if (!pty_send(session, keys) || !read_until(session, marker)) {
+            if (!pty_send(session, keys) || !read_until(session, marker) || !wait_for_key_wait(session)) {
                 state.SkipWithError("the scenario did not go through");
                 return;
             }
+            // What the game drew after the marker, so that the next marker
+            // is looked for in the next keys' output only.
+            while (!pty_read(session, 0).empty()) {}
         }
         pty_send(session, "\x1b");
         if (!pty_wait_exit(session, 5000, [](const std::string&) {})) {
             state.SkipWithError("the game did not end");
+            return;
+        }
+        // The figure counts only for the whole play: the record saved.
+        std::ifstream saved(folder.path + "/KEL.DAT", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        if (pty_exit_code(session) != 0 || text.find(",ABC") == std::string::npos) {
+            state.SkipWithError("the game ended without saving the record");
             return;
         }
         state.counters["peak_rss_KiB"] = static_cast<double>(session.usage.ru_maxrss);
