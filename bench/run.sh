@@ -5,7 +5,9 @@
 #   a move in the terminal (/O /F)   under 1 ms beyond a plain echo
 #   moves at k = 2, 5, 10            one write per animation step; /O /F at
 #                                    k = 10 under 100 us beyond the echo
-#   load plus save of 999 problems   under 5 ms
+#   bytes of a move at k = 5, 10     beside the least a change of the
+#                                    screen needs
+#   load plus save of 999 problems   under 5 ms of CPU
 #   peak resident memory             under 8 MiB
 #   a 50 MB line or a 1 GB sparse file   start under 50 ms, under 8 MiB
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=Move).
@@ -29,13 +31,14 @@ awk '
     /"name":/                  { name = value() }
     /"real_time":/             { real[name] = value() }
     /"cpu_time":/              { cpu[name] = value() }
+    /"median_us":/             { median[name] = value() }
+    /"echo_median_us":/        { echo_median[name] = value() }
     /"cpu_percent_of_a_core":/ { idle = value() }
     /"peak_rss_KiB":/          { rss = value() }
     /"start_peak_rss_KiB":/    { start_rss[name] = value() }
     END {
         for (n in real) {
-            if (n ~ /^MoveKeyInPty\/k:5\/animated:0/) move = real[n]
-            if (n ~ /^EchoInPty/) echo = real[n]
+            if (n ~ /^MoveKeyInPty\/k:5\/animated:0/) { move = median[n]; echo = echo_median[n] }
             if (n ~ /^LoadSaveFullLibrary/) { ls_real = real[n]; ls_cpu = cpu[n] }
             if (n ~ /^LoadHugeLine/) huge_line = real[n]
             if (n ~ /^LoadSparseFile/) sparse = real[n]
@@ -47,9 +50,9 @@ awk '
         print "Figures of this machine (targets in brackets):"
         if (idle != "") printf "  idle CPU at the main menu     %9.3f %% of a core  (< 1 %%)\n", idle
         if (move != "" && echo != "")
-            printf "  move key to end of output     %9.1f us; plain echo %.1f us; ratio %.2f; %.1f us beyond the echo  (< 1000 us beyond)\n", move, echo, move / echo, move - echo
+            printf "  move key to end of output     %9.1f us; plain echo %.1f us; ratio %.2f; %.1f us beyond the echo  (< 1000 us beyond; /O /F, k = 5, medians)\n", move, echo, move / echo, move - echo
         if (ls_real != "")
-            printf "  load + save of 999 problems   %9.3f ms wall, %.3f ms CPU  (< 5 ms)\n", ls_real, ls_cpu
+            printf "  load + save of 999 problems   %9.3f ms wall, %.3f ms CPU  (< 5 ms CPU)\n", ls_real, ls_cpu
         if (rss != "") printf "  peak resident memory          %9.0f KiB = %.2f MiB  (< 8 MiB)\n", rss, rss / 1024
         if (huge_line != "") printf "  load of a 50 MB line          %9.3f ms; of a 1 GB sparse file %.3f ms; of 999 problems (with save) %.3f ms\n", huge_line, sparse, ls_real
         if (start_line != "")
@@ -137,26 +140,46 @@ awk '
 # its pause, the rest after it), each against a plain echo timed between
 # its own keys, so that a change of the machine's load hits both alike.
 # Medians, which stray delays of a busy machine do not pull up.
+# Then a move's bytes as the program writes them (CP932, which a Shift-JIS
+# terminal gets unchanged) and as the UTF-8 form sends them, beside the
+# least a change of the screen needs: each run of changed cells placed
+# once, an SGR only where the attribute changes, the characters' own bytes
+# (in UTF-8: that least drawing through the form's conversion, which keeps
+# ambiguous-width characters in their columns). Same row, same moves.
 awk '
     function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
-    /"name":/            { name = value() }
-    /"median_us":/       { time[name] = value() }
-    /"writes_per_move":/ { writes[name] = value() }
-    /"bytes_per_move":/  { bytes[name] = value() }
-    /"echo_median_us":/  { echo_of[name] = value() }
+    /"name":/                 { name = value() }
+    /"median_us":/            { time[name] = value() }
+    /"writes_per_move":/      { writes[name] = value() }
+    /"bytes_per_move":/       { bytes[name] = value() }
+    /"echo_median_us":/       { echo_of[name] = value() }
+    /"cp932_bytes_per_move":/ { cp932[name] = value() }
+    /"utf8_bytes_per_move":/  { utf8[name] = value() }
+    /"least_cp932_bytes":/    { least_cp932[name] = value() }
+    /"least_utf8_bytes":/     { least_utf8[name] = value() }
     END {
         for (n in time) if (n ~ /^EchoInPty/) echo = time[n]
-        if (echo == "") exit
+        if (echo != "") {
+            print ""
+            printf "Moves in the terminal, medians (the plain echo alone: %.1f us; each move against the echo timed between its keys):\n", echo
+            print "  form            k  writes/move  bytes/move  key to last byte      echo  beyond the echo  (target)"
+            for (a = 0; a <= 1; a++) for (ki = 1; ki <= 3; ki++) {
+                k = ki == 1 ? 2 : ki == 2 ? 5 : 10
+                n = ""
+                for (m in time) if (m ~ ("^MoveKeyInPty/k:" k "/animated:" a "/")) n = m
+                if (n == "") continue
+                target = a ? "(2: one per step)" : (k == 10 ? "(1; < 100 us beyond)" : "(1)")
+                e = n in echo_of ? echo_of[n] : echo
+                printf "  %-14s %2d  %11.2f  %10.0f  %13.1f us  %5.1f us  %12.1f us  %s\n", a ? "animated /L10" : "/O /F", k, writes[n], bytes[n], time[n], e, time[n] - e, target
+            }
+        }
+        if (length(least_cp932) == 0) exit
         print ""
-        printf "Moves in the terminal, medians (the plain echo alone: %.1f us; each move against the echo timed between its keys):\n", echo
-        print "  form            k  writes/move  bytes/move  key to last byte      echo  beyond the echo  (target)"
-        for (a = 0; a <= 1; a++) for (ki = 1; ki <= 3; ki++) {
-            k = ki == 1 ? 2 : ki == 2 ? 5 : 10
-            n = ""
-            for (m in time) if (m ~ ("^MoveKeyInPty/k:" k "/animated:" a "/")) n = m
-            if (n == "") continue
-            target = a ? "(2: one per step)" : (k == 10 ? "(1; < 100 us beyond)" : "(1)")
-            e = n in echo_of ? echo_of[n] : echo
-            printf "  %-14s %2d  %11.2f  %10.0f  %13.1f us  %5.1f us  %12.1f us  %s\n", a ? "animated /L10" : "/O /F", k, writes[n], bytes[n], time[n], e, time[n] - e, target
+        print "A move'"'"'s bytes, beside the least a change of the screen needs (the same row and moves, in process):"
+        print "  form            k  CP932  least  ratio   UTF-8  least  ratio"
+        for (f = 0; f <= 1; f++) for (k = 5; k <= 10; k += 5) {
+            n = (f ? "BM_MoveColumnForm/" : "BM_MoveBlockForm/") k
+            if (!(n in least_cp932)) continue
+            printf "  %-14s %2d  %5.0f  %5.0f  %5.2f  %6.0f  %5.0f  %5.2f\n", f ? "column (/L)" : "block (/O)", k, cp932[n], least_cp932[n], cp932[n] / least_cp932[n], utf8[n], least_utf8[n], utf8[n] / least_utf8[n]
         }
     }' "$out"
