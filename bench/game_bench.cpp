@@ -231,6 +231,9 @@ void LoadSaveFullLibrary(benchmark::State& state) {
             break;
         }
     }
+    // A save that wrote nothing would flatter the figure.
+    if (load_library() != LoadResult::OK || library.problems[1].record != 1)
+        state.SkipWithError("the save did not write the better record");
     if (chdir(here) != 0) state.SkipWithError("cannot go back");
 }
 BENCHMARK(LoadSaveFullLibrary)->Unit(benchmark::kMillisecond);
