@@ -36,7 +36,10 @@ awk '
     /"cpu_percent_of_a_core":/ { idle = value() }
     /"peak_rss_KiB":/          { rss = value() }
     /"start_peak_rss_KiB":/    { start_rss[name] = value() }
+    /"error_message":/         { failed[name] = value() }
     END {
+        # A figure left out of the summary is never left out in silence.
+        for (n in failed) printf "ERROR in %s: %s (its figure is missing below)\n", n, failed[n]
         for (n in real) {
             if (n ~ /^MoveKeyInPty\/k:5\/animated:0/) { move = median[n]; echo = echo_median[n] }
             if (n ~ /^LoadSaveFullLibrary/) { ls_real = real[n]; ls_cpu = cpu[n] }
