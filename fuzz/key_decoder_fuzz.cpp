@@ -18,48 +18,22 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+// The scan codes the decoder gives: Shift-Tab, F1 to F12, the cursor and
+// editing keys, keypad 5, and F1 to F10 with Shift, Ctrl or Alt.
 bool known_extended(std::uint16_t scan) {
     switch (scan) {
-        case 15:  // Shift-Tab
-        case 59:
-        case 60:
-        case 61:
-        case 62:
-        case 63:  // F1-F5
-        case 64:
-        case 65:
-        case 66:
-        case 67:
-        case 68:  // F6-F10
+        case 15:
         case 133:
-        case 134:  // F11, F12
-        case 71:
-        case 72:
-        case 73:
-        case 75:
-        case 76:
-        case 77:
-        case 79:
-        case 80:
-        case 81:
-        case 82:
-        case 83: return true;
-        case 86:
-        case 87:
-        case 88:
-        case 89:
-        case 90:
-        case 91:
-        case 92:
-        case 93:  // Shift-F3 to Shift-F10
-            return true;
-        default: return false;
+        case 134: return true;
+        default: break;
     }
+    return (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 83 && scan != 74 && scan != 78) ||
+        (scan >= 84 && scan <= 108);
 }
 
 void check_key(std::uint16_t key) {
     check(key != 0 && key != 127);
-    if ((key & 0xFF00) == EXTENDED_KEY) {
+    if (is_extended_key(key)) {
         check(known_extended(key & 0xFF));
     } else if (key > 0xFF) {
         auto trail = key & 0xFF;

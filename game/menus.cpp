@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/key_help.h"
 #include "game/main_loop.h"
 #include "library/library.h"
 #include "library/problem_entry.h"
@@ -54,6 +55,8 @@ void main_menu() {
             return;
         } else if (k == 'N' || k == 'n') {
             enter_problem();
+        } else if (k == '?') {
+            show_key_help(HelpScreen::MAIN_MENU);
         }
     }
 }
@@ -72,6 +75,7 @@ void problem_menu() {
         else if (is_down(k)) menu_cursor_down();
         else if (is_left(k)) menu_page_newer();
         else if (is_right(k)) menu_page_older();
+        else if (k == '?') show_key_help(HelpScreen::PROBLEM_MENU);
     }
     draw_list_line();
     if (k == KEY_ESC) return;

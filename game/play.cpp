@@ -1,6 +1,7 @@
 #include "game/play.h"
 
 #include "game/completion.h"
+#include "game/key_help.h"
 #include "library/library.h"
 #include "library/records_table.h"
 #include "puzzle/board_view.h"
@@ -75,6 +76,7 @@ bool handle_play_key() {
         case KEY_SPACE: show_step(take_back(play)); break;
         case KEY_TAB: show_step(trace_forward(play)); break;
         case '0': show_step(forward_move(play, 10)); break;
+        case '?': show_key_help(HelpScreen::PLAY); break;
         default:
             if (key >= '2' && key <= '9') show_step(forward_move(play, key - '0'));
             break;

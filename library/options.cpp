@@ -37,6 +37,7 @@ constexpr std::string_view USAGE =
     "                 Left Right: cursor   Enter Up Down: reverse at the cursor\n"
     "                 Space: take back   Tab: next move of the record\n"
     "                 Esc: stop (Esc again to confirm)\n"
+    "  these three    ?: the screen's keys, in Japanese and English\n"
     "  problem entry  ten digits, 0 to 9 each once, 0 at neither end; Enter\n"
     "  name entry     up to 10 bytes; Enter\n"
     "\n"

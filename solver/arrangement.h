@@ -7,7 +7,6 @@
 
 #include "solver/packed_row.h"
 #include "terminal/console_output.h"
-#include "terminal/escaped_text.h"
 
 namespace kel {
 

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include "terminal/sjis.h"
+#include "terminal/utf8.h"
 
 namespace kel {
 
@@ -11,13 +12,7 @@ namespace {
 
 // The bytes of the UTF-8 character that starts at text[0] (as many of
 // them as are there), or 1 for a byte that starts none.
-std::size_t utf8_char_length(std::string_view text) {
-    const auto b = static_cast<unsigned char>(text[0]);
-    const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
-    std::size_t n = 1;
-    while (n < length && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
-    return n;
-}
+std::size_t utf8_char_length(std::string_view text) { return decode_utf8(text, 0).length; }
 
 std::size_t cp932_char_length(std::string_view text) { return char_length(text, 0); }
 

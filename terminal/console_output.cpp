@@ -8,14 +8,18 @@
 #include <array>
 #include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 
 #include "terminal/charset.h"
+#include "terminal/control_sequence.h"
 #include "terminal/fd_io.h"
 #include "terminal/screen_image.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/stop_signals.h"
+#include "terminal/utf8.h"
 
 namespace kel {
 
@@ -24,8 +28,17 @@ namespace {
 OutputForm current_form = OutputForm::UTF8;
 std::string* captured_cp932 = nullptr;
 std::string* captured_written = nullptr;
-// The cursor column as the terminal has it, followed across writes.
-int terminal_column = 1;
+// The attributes as the terminal has them, followed across writes (the
+// cursor's column is the screen image's).
+Utf8Form terminal_form;
+// The terminal shows its cursor only while the program waits for a key,
+// so it does not wander over the board while a move is drawn. Set also by
+// signal handlers that give the terminal back.
+volatile std::sig_atomic_t cursor_shown = 1;
+// A signal handler has reset the terminal's attributes.
+volatile std::sig_atomic_t terminal_given_back = 0;
+constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
+constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 // What was printed since the last flush, as the terminal gets it.
 std::string pending = [] {
     std::string s;
@@ -80,48 +93,20 @@ constexpr std::uint32_t UNMAPPABLE = 0xFFFFFFFF;
 // Indexed by the character code (single byte or lead × 256 + trail).
 std::array<std::uint32_t, 0x10000> code_point_cache{};
 
-// Decodes one UTF-8 sequence that must make up the whole of `s`.
-std::uint32_t sole_code_point(const char* s, std::size_t n) {
-    if (n == 0) return UNMAPPABLE;
-    auto b = static_cast<unsigned char>(s[0]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (len != n) return UNMAPPABLE;
-    std::uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
-    return cp;
-}
-
 std::uint32_t look_up_code_point(std::uint16_t code) {
     char bytes[2];
     std::size_t length = 0;
     if (code > 0xFF) bytes[length++] = static_cast<char>(code >> 8);
     bytes[length++] = static_cast<char>(code & 0xFF);
     const std::string utf8 = utf8_of_cp932_char(std::string_view(bytes, length));
-    return sole_code_point(utf8.data(), utf8.size());
+    char32_t cp = 0;
+    return sole_utf8_char(utf8, cp) ? cp : UNMAPPABLE;
 }
 
 std::uint32_t code_point_of(std::uint16_t code) {
     std::uint32_t& cached = code_point_cache[code];
     if (cached == NOT_LOOKED_UP) cached = look_up_code_point(code);
     return cached;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // "\e[" column "G", built in place: it follows every ambiguous character.
@@ -142,11 +127,9 @@ constexpr std::string_view FULL_WIDTH_QUESTION_MARK = "\xEF\xBC\x9F";  // U+FF1F
 
 bool is_half_width_katakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
-bool starts_double_byte(std::string_view text, std::size_t i) { return char_length(text, i) == 2; }
-
 // A double-byte character starting at `column`; `space_follows`: the text
 // goes on with a half-width space.
-void append_double_byte(std::string& out, std::uint16_t code, int& column, bool space_follows) {
+void append_double_byte(std::string& out, std::uint16_t code, int column, bool space_follows) {
     std::uint32_t cp = code_point_of(code);
     if (cp == UNMAPPABLE) {
         out += FULL_WIDTH_QUESTION_MARK;
@@ -162,41 +145,106 @@ void append_double_byte(std::string& out, std::uint16_t code, int& column, bool 
     } else {
         append_utf8(out, cp);
     }
-    column += 2;
 }
 
-// A CSI sequence from its ESC; returns its length. Follows the moves that
-// change the cursor column.
-std::size_t pass_control_sequence(std::string_view text, std::size_t start, std::string& out, int& column) {
-    std::size_t i = start + 2;
-    int params[2] = {0, 0};
-    int count = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b >= '0' && b <= '9') {
-            if (count < 2 && params[count] < 10000) params[count] = params[count] * 10 + (b - '0');
-        } else if (b == ';') {
-            ++count;
-        } else if (b >= 0x40 && b <= 0x7E) {
-            ++i;
-            break;
-        } else if (b < 0x20 || b > 0x3F) {
-            break;  // not a well-formed sequence: what came so far passes on
-        }
-        ++i;
+// ---- Colours on black -------------------------------------------------------
+//
+// The consoles the game was made for were always black, and a terminal
+// with a light background would hide everything drawn in bright white. So
+// the UTF-8 form draws every cell on black: each attribute carries its
+// background (black unless a highlight has its own), the default text is
+// grey, and the screen is cleared with black set (terminals erase with the
+// current background). A bright colour is sent as its bright code (90 to
+// 97) besides bold, since some terminals draw bold heavier but no brighter.
+// The form follows what it last set on the terminal and sends, just
+// before the next text, only what changes, or a reset and the whole
+// attribute when that is shorter.
+
+using SentAttr = Utf8Form::Sent;
+
+SentAttr on_black(const CellAttr& a) {
+    const int colour = a.fg < 0 ? 7 : a.fg;  // the console's default text is grey (white when bright)
+    return {(a.bright ? 90 : 30) + colour, 40 + (a.bg < 0 ? 0 : a.bg), a.bright, a.reverse};
+}
+
+// SGR parameters built in place (no number has more than three digits).
+struct SgrParams {
+    char bytes[24];
+    std::size_t size = 0;
+    void add(int n) {
+        if (size != 0) bytes[size++] = ';';
+        if (n >= 100) bytes[size++] = static_cast<char>('0' + n / 100);
+        if (n >= 10) bytes[size++] = static_cast<char>('0' + n / 10 % 10);
+        bytes[size++] = static_cast<char>('0' + n % 10);
     }
-    char final_byte = text[i - 1];
-    auto at_least_one = [](int n) { return n < 1 ? 1 : n; };
-    switch (final_byte) {
-        case 'H':
-        case 'f': column = at_least_one(params[1]); break;
-        case 'G': column = at_least_one(params[0]); break;
-        case 'C': column += at_least_one(params[0]); break;
-        case 'D': column = at_least_one(column - at_least_one(params[0])); break;
-        default: break;
+};
+
+// Sets `want` on a terminal that has `form.sent` (when known).
+void send_attr(std::string& out, Utf8Form& form, const SentAttr& want) {
+    if (form.sent_known && form.sent == want) return;
+    SgrParams change;
+    if (form.sent_known) {
+        const SentAttr& had = form.sent;
+        if (had.bold != want.bold) change.add(want.bold ? 1 : 22);
+        if (had.fg != want.fg) change.add(want.fg);
+        if (had.bg != want.bg) change.add(want.bg);
+        if (had.reverse != want.reverse) change.add(want.reverse ? 7 : 27);
     }
-    out.append(text.substr(start, i - start));
-    return i - start;
+    // On black the whole attribute is never shorter than "0;37;40".
+    constexpr std::size_t SHORTEST_WHOLE = 7;
+    SgrParams whole;
+    if (!form.sent_known || change.size >= SHORTEST_WHOLE) {
+        whole.add(0);
+        if (want.bold) whole.add(1);
+        if (want.fg != 39) whole.add(want.fg);
+        if (want.bg != 49) whole.add(want.bg);
+        if (want.reverse) whole.add(7);
+    }
+    const SgrParams& sent = form.sent_known && (whole.size == 0 || change.size < whole.size) ? change : whole;
+    out += "\x1b[";
+    out.append(sent.bytes, sent.size);
+    out.push_back('m');
+    form.sent = want;
+    form.sent_known = true;
+}
+
+// Before text, clearing or a new line: the program's attribute on black.
+// Attributes are set only here, so one that nothing is drawn in (a reset
+// just before the next colour) is never sent.
+void sync_attr(std::string& out, Utf8Form& form) {
+    if (form.on_black) send_attr(out, form, on_black(form.program_attr));
+}
+
+// A CSI sequence of the program: on black, attributes and clearing go as
+// said above; everything else passes as written.
+void convert_sequence(std::string& out, Utf8Form& form, const ControlSequence& seq, std::string_view bytes) {
+    if (seq.final == 'm') {
+        apply_sgr(form.program_attr, seq.params, seq.count);
+        if (form.on_black) return;
+        form.sent_known = false;
+    } else if (seq.final == 'J') {
+        sync_attr(out, form);
+    }
+    out.append(bytes);
+}
+
+// A character the image showed from `piece.column`.
+void convert_character(std::string& out, Utf8Form& form, const ImagePiece& piece, bool space_follows) {
+    sync_attr(out, form);
+    const std::uint16_t code = piece.code;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code <= 0xFF && is_half_width_katakana(static_cast<unsigned char>(code))) {
+        std::uint32_t cp = code_point_of(code);
+        if (cp == UNMAPPABLE) out.push_back('?');
+        else append_utf8(out, cp);
+    } else if (code > 0xFF) {
+        append_double_byte(out, code, piece.column, space_follows);
+    } else {
+        // A byte that starts no character, or a lead byte without its
+        // trail byte: one column, shown as "?".
+        out.push_back('?');
+    }
 }
 
 // Shift-JIS, Shift_JIS-2004, CP932 and the other names of the family.
@@ -228,72 +276,87 @@ OutputForm output_form_from_locale() {
 void set_output_form(OutputForm form) { current_form = form; }
 OutputForm output_form() { return current_form; }
 
-std::string cp932_to_terminal_utf8(std::string_view text, int& column) {
+std::string cp932_to_terminal_utf8(std::string_view text, Utf8Form& form, ScreenImage& image) {
     std::string out;
-    append_terminal_utf8(out, text, column);
+    append_terminal_utf8(out, text, form, image);
     return out;
 }
 
-void append_terminal_utf8(std::string& out, std::string_view text, int& column) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b == 0x1B) {
-            if (i + 1 < text.size() && text[i + 1] == '[') {
-                i += pass_control_sequence(text, i, out, column);
-            } else if (i + 1 < text.size() && text[i + 1] >= 0x20 && text[i + 1] <= 0x7E) {
-                // A two-byte escape: its second byte is not shown.
-                out.append(text.substr(i, 2));
-                i += 2;
-            } else {
-                out.push_back(text[i++]);
-            }
-        } else if (b < 0x20 || b == 0x7F) {
-            if (b == '\r') column = 1;
-            else if (b == '\b' && column > 1) --column;
-            out.push_back(text[i++]);
-        } else if (b < 0x80) {
-            out.push_back(text[i++]);
-            ++column;
-        } else if (is_half_width_katakana(b)) {
-            std::uint32_t cp = code_point_of(b);
-            if (cp == UNMAPPABLE) out.push_back('?');
-            else append_utf8(out, cp);
-            ++i;
-            ++column;
-        } else if (starts_double_byte(text, i)) {
-            auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
-            append_double_byte(out, code, column, i + 2 < text.size() && text[i + 2] == ' ');
-            i += 2;
+void append_terminal_utf8(std::string& out, std::string_view text, Utf8Form& form, ScreenImage& image,
+                          std::string* shown_cp932) {
+    std::size_t shown_from = 0;  // the shown bytes go to `shown_cp932` in runs
+    for (std::size_t i = 0; i < text.size();) {
+        const ImagePiece piece = image_apply_piece(image, text, i);
+        const std::string_view bytes = text.substr(i, piece.length);
+        if (piece.dropped) {
+            if (shown_cp932) shown_cp932->append(text.substr(shown_from, i - shown_from));
+            shown_from = i + piece.length;
+        }
+        i += piece.length;
+        if (piece.dropped) continue;
+        if (piece.character) {
+            // The text's own space comes next, and is shown.
+            const bool space_follows = i < text.size() && text[i] == ' ' && piece.column + 2 <= SCREEN_COLUMNS;
+            convert_character(out, form, piece, space_follows);
+        } else if (piece.sequence.length != 0) {
+            convert_sequence(out, form, piece.sequence, bytes);
         } else {
-            // A byte that starts no character, or a lead byte without its
-            // trail byte: one column, shown as "?".
-            out.push_back('?');
-            ++i;
-            ++column;
+            if (bytes[0] == '\n') sync_attr(out, form);  // a scrolled-in row takes the background
+            out.append(bytes);
         }
     }
+    if (shown_cp932) shown_cp932->append(text.substr(shown_from));
 }
 
 namespace {
 
-// Bytes on their way to the terminal, past the screen image.
-void send(std::string_view cp932_bytes) {
-    if (captured_cp932 || captured_written) {
-        if (captured_cp932) captured_cp932->append(cp932_bytes);
-        if (captured_written) {
-            if (current_form == OutputForm::UTF8) append_terminal_utf8(*captured_written, cp932_bytes, terminal_column);
-            else captured_written->append(cp932_bytes);
-        }
+// Where the terminal's bytes go: the capture of a test, or the output
+// gathered for the next flush; null when a test captures the program's
+// bytes alone.
+std::string* terminal_bytes() {
+    if (captured_written) return captured_written;
+    return captured_cp932 ? nullptr : &pending;
+}
+
+// Before anything more goes to the terminal: the cursor hidden again
+// after a key wait, and what a signal handler changed taken in.
+void prepare_terminal(std::string& out) {
+    if (terminal_given_back) {
+        terminal_given_back = 0;
+        terminal_form.sent_known = false;
+    }
+    if (cursor_shown) {
+        out += HIDE_CURSOR;
+        cursor_shown = 0;
+    }
+    terminal_form.on_black = !settings.without_colours;
+}
+
+// CP932 output through `image` to the terminal, in the current form.
+void write_through(ScreenImage& image, std::string_view cp932_bytes) {
+    if (cp932_bytes.empty()) return;
+    std::string* out = terminal_bytes();
+    if (out && current_form == OutputForm::UTF8) {
+        prepare_terminal(*out);
+        append_terminal_utf8(*out, cp932_bytes, terminal_form, image, captured_cp932);
         return;
     }
-    if (current_form == OutputForm::UTF8) append_terminal_utf8(pending, cp932_bytes, terminal_column);
-    else pending.append(cp932_bytes);
+    const std::string_view shown = image_apply(image, cp932_bytes, cut_bytes);
+    if (captured_cp932) captured_cp932->append(shown);
+    if (out && !shown.empty()) {
+        prepare_terminal(*out);
+        out->append(shown);
+    }
+}
+
+// Bytes for the terminal alone, past the screen image and the conversion.
+void send_raw(std::string_view bytes) {
+    if (std::string* out = terminal_bytes()) out->append(bytes);
 }
 
 }  // namespace
 
-void console_write(std::string_view cp932_bytes) { send(image_apply(screen_image, cp932_bytes, cut_bytes)); }
+void console_write(std::string_view cp932_bytes) { write_through(screen_image, cp932_bytes); }
 
 void console_flush() {
     if (pending.empty()) return;
@@ -301,21 +364,66 @@ void console_flush() {
     pending.clear();
 }
 
+void console_show_cursor() {
+    if (cursor_shown) return;
+    send_raw(SHOW_CURSOR);
+    cursor_shown = 1;
+}
+
+void console_give_back() {
+    // Only what the form set since the terminal was last given back: a
+    // second call sends nothing.
+    if (terminal_form.sent_known && !(terminal_form.sent == Utf8Form::Sent{})) send_raw("\x1b[0m");
+    console_show_cursor();
+    console_flush();
+    terminal_form.sent_known = false;
+}
+
+void console_give_back_in_signal() {
+    // The cursor also goes to column 1 of a line of its own below the
+    // screen's text (a new bottom row when none is left), so what the shell
+    // writes next does not land inside the game's rows.
+    char bytes[32];
+    std::size_t length = 0;
+    auto append = [&](std::string_view text) {
+        for (char c : text) bytes[length++] = c;
+    };
+    append("\x1b[0m\x1b[?25h\x1b[");
+    const int last = image_last_row_in_use(screen_image);
+    const int row = last < SCREEN_ROWS ? last + 1 : SCREEN_ROWS;
+    if (row >= 10) bytes[length++] = static_cast<char>('0' + row / 10);
+    bytes[length++] = static_cast<char>('0' + row % 10);
+    append(last < SCREEN_ROWS ? ";1H" : ";1H\r\n");
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, bytes, length);
+    cursor_shown = 1;
+    terminal_given_back = 1;
+}
+
+// A repaint follows a resume or a resize: the shell may have left its own
+// colours set meanwhile.
+// Drawn through a copy of the image, which they leave as it was.
 void console_repaint() {
-    send(image_repaint_text(screen_image));
+    terminal_form.sent_known = false;
+    ScreenImage copy = screen_image;
+    write_through(copy, image_repaint_text(screen_image));
     console_flush();
 }
 
 void console_show_window_notice(int rows, int columns) {
-    send(window_notice_text(rows, columns));
+    terminal_form.sent_known = false;
+    ScreenImage notice = screen_image;
+    write_through(notice, window_notice_text(rows, columns));
     console_flush();
 }
+
+void forget_terminal_attributes() { terminal_form.sent_known = false; }
 
 void capture_console_output(std::string* cp932_log, std::string* written_log) {
     console_flush();
     captured_cp932 = cp932_log;
     captured_written = written_log;
-    terminal_column = 1;
+    terminal_form = Utf8Form{};
+    cursor_shown = 0;
     image_clear(screen_image);
 }
 

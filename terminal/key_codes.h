@@ -1,5 +1,7 @@
 // The key vocabulary every layer speaks: the unified key codes that the
-// keyboard layer delivers and the screens act on.
+// keyboard layer delivers and the screens act on, and the raw codes of the
+// IBM console's extended keys that the terminal's sequences are turned
+// into before they are normalised.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@ namespace kel {
 
 using KeyCode = std::uint16_t;
 
+// Unified key codes (after normalise_key).
 constexpr KeyCode KEY_BS = 8;
 constexpr KeyCode KEY_TAB = 9;
 constexpr KeyCode KEY_CTRL_J = 10;
@@ -21,6 +24,33 @@ constexpr KeyCode KEY_UP = 30;
 constexpr KeyCode KEY_DOWN = 31;
 constexpr KeyCode KEY_SPACE = 32;
 
-constexpr KeyCode EXTENDED_KEY = 0xFF00;  // + scan code
+// An IBM extended key: EXTENDED_KEY + its scan code.
+constexpr KeyCode EXTENDED_KEY = 0xFF00;
+constexpr bool is_extended_key(KeyCode key) { return (key & 0xFF00) == EXTENDED_KEY; }
+constexpr KeyCode scan_code_of(KeyCode key) { return static_cast<KeyCode>(key - EXTENDED_KEY); }
+
+// The scan codes the terminal's keys are given.
+constexpr KeyCode SCAN_SHIFT_TAB = 15;
+constexpr KeyCode SCAN_F1 = 59;  // F1 to F5: 59 to 63
+constexpr KeyCode SCAN_F5 = 63;
+constexpr KeyCode SCAN_F6 = 64;  // F6 to F10: 64 to 68
+constexpr KeyCode SCAN_HOME = 71;
+constexpr KeyCode SCAN_UP = 72;
+constexpr KeyCode SCAN_PAGE_UP = 73;
+constexpr KeyCode SCAN_LEFT = 75;
+constexpr KeyCode SCAN_CENTRE = 76;  // keypad 5 without Num Lock
+constexpr KeyCode SCAN_RIGHT = 77;
+constexpr KeyCode SCAN_END = 79;
+constexpr KeyCode SCAN_DOWN = 80;
+constexpr KeyCode SCAN_PAGE_DOWN = 81;
+constexpr KeyCode SCAN_INSERT = 82;
+constexpr KeyCode SCAN_DELETE = 83;
+constexpr KeyCode SCAN_SHIFT_F1 = 84;  // Shift-F1 to Shift-F10: 84 to 93
+constexpr KeyCode SCAN_CTRL_F1 = 94;   // Ctrl-F1 to Ctrl-F10: 94 to 103
+constexpr KeyCode SCAN_ALT_F1 = 104;   // Alt-F1 to Alt-F10: 104 to 113
+constexpr KeyCode SCAN_F11 = 133;
+constexpr KeyCode SCAN_F12 = 134;
+
+constexpr KeyCode extended_key(KeyCode scan) { return static_cast<KeyCode>(EXTENDED_KEY + scan); }
 
 }  // namespace kel

@@ -3,36 +3,35 @@
 #include "terminal/charset.h"
 #include "terminal/key_codes.h"
 #include "terminal/sjis.h"
+#include "terminal/utf8.h"
 
 namespace kel {
 
 namespace {
 
 constexpr std::uint16_t ESC = 27;
-constexpr std::uint16_t SCAN_SHIFT_TAB = 15;
-constexpr std::uint16_t SCAN_F1 = 59;
-constexpr std::uint16_t SCAN_F6 = 64;
-constexpr std::uint16_t SCAN_HOME = 71;
-constexpr std::uint16_t SCAN_UP = 72;
-constexpr std::uint16_t SCAN_PAGE_UP = 73;
-constexpr std::uint16_t SCAN_LEFT = 75;
-constexpr std::uint16_t SCAN_CENTRE = 76;  // keypad 5 without Num Lock
-constexpr std::uint16_t SCAN_RIGHT = 77;
-constexpr std::uint16_t SCAN_END = 79;
-constexpr std::uint16_t SCAN_DOWN = 80;
-constexpr std::uint16_t SCAN_PAGE_DOWN = 81;
-constexpr std::uint16_t SCAN_INSERT = 82;
-constexpr std::uint16_t SCAN_DELETE = 83;
-constexpr std::uint16_t SCAN_SHIFT_F3 = 86;
-constexpr std::uint16_t SCAN_F11 = 133;
-constexpr std::uint16_t SCAN_F12 = 134;
+constexpr std::uint16_t extended(std::uint16_t scan) { return extended_key(scan); }
+constexpr std::uint16_t SCAN_SHIFT_F3 = SCAN_SHIFT_F1 + 2;
 
-constexpr std::uint16_t extended(std::uint16_t scan) { return static_cast<std::uint16_t>(EXTENDED_KEY + scan); }
+// Modifier keys as the terminals number them: 1 + Shift 1, Alt 2, Ctrl 4.
+bool with_shift(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 1) != 0; }
+bool with_alt(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 2) != 0; }
+bool with_ctrl(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 4) != 0; }
+
+// F1 to F5; with Shift, Ctrl or Alt (xterm's F13 to F17 for Shift) they
+// are other keys, with scan codes of their own.
+std::uint16_t function_key(int n, int modifiers) {
+    const std::uint16_t first = with_ctrl(modifiers) ? SCAN_CTRL_F1
+        : with_alt(modifiers)                        ? SCAN_ALT_F1
+        : with_shift(modifiers)                      ? SCAN_SHIFT_F1
+                                                     : SCAN_F1;
+    return extended(static_cast<std::uint16_t>(first + n - 1));
+}
 
 // The key of a final byte that names it by letter (arrows, Home, End,
 // keypad 5, Shift-Tab and, after SS3 or with modifiers, F1 to F4); 0 for
 // any other letter.
-std::uint16_t letter_key(unsigned char final) {
+std::uint16_t letter_key(unsigned char final, int modifiers) {
     switch (final) {
         case 'A': return extended(SCAN_UP);
         case 'B': return extended(SCAN_DOWN);
@@ -46,14 +45,14 @@ std::uint16_t letter_key(unsigned char final) {
         case 'P':
         case 'Q':
         case 'R':
-        case 'S': return extended(static_cast<std::uint16_t>(SCAN_F1 + (final - 'P')));
+        case 'S': return function_key(final - 'P' + 1, modifiers);
         default: return 0;
     }
 }
 
 // The key of "ESC [ n ~"; 0 for an unknown n. F13 to F20 (25..34, with
 // gaps) are the Shift-F3 to Shift-F10 of terminals that number them so.
-std::uint16_t tilde_key(int n) {
+std::uint16_t tilde_key(int n, int modifiers) {
     switch (n) {
         case 1:
         case 7: return extended(SCAN_HOME);
@@ -67,7 +66,7 @@ std::uint16_t tilde_key(int n) {
         case 12:
         case 13:
         case 14:
-        case 15: return extended(static_cast<std::uint16_t>(SCAN_F1 + (n - 11)));
+        case 15: return function_key(n - 10, modifiers);
         case 17:
         case 18:
         case 19:
@@ -127,10 +126,6 @@ bool read_parameters(const std::string& params, Parameters& p) {
     return true;
 }
 
-// Modifier keys as the terminals number them: 1 + Shift 1, Alt 2, Ctrl 4.
-bool with_shift(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 1) != 0; }
-bool with_ctrl(int modifiers) { return modifiers > 1 && ((modifiers - 1) & 4) != 0; }
-
 std::uint16_t character_key(std::uint32_t code_point);
 
 // An ordinary key sent as its code with the modifiers, "ESC [ code u" or
@@ -174,18 +169,27 @@ std::uint16_t csi_key(const KeyDecoder& d, unsigned char final) {
     if (final == 'u' && p.count <= 2) return coded_key(p.field[0], p.field[1]);
     if (final == '~' && p.count == 3) return p.field[0] == 27 ? coded_key(p.field[2], p.field[1]) : 0;
     if (p.count == 3) return 0;
-    if (final == '~') return tilde_key(p.field[0]);
+    if (final == '~') return tilde_key(p.field[0], p.field[1]);
+    // st's Delete and Insert, which other terminals send as "ESC [ 3 ~"
+    // and "ESC [ 2 ~".
+    if (final == 'P' && d.sequence.empty()) return extended(SCAN_DELETE);
+    if (final == 'h' && d.sequence == "4") return extended(SCAN_INSERT);
     // A letter key carries no number of its own, or 1 before the modifier.
     if (p.field[0] != -1 && p.field[0] != 1) return 0;
-    return letter_key(final);
+    return letter_key(final, p.field[1]);
 }
 
+// "ESC O" a letter, with the modifier as a number between them in some
+// terminals ("ESC O 2 P": Shift-F1).
 std::uint16_t ss3_key(const KeyDecoder& d, unsigned char final) {
-    for (char c : d.sequence)
+    int modifiers = 0;
+    for (char c : d.sequence) {
         if (c < '0' || c > '9') return 0;
+        if (modifiers < 1000) modifiers = modifiers * 10 + (c - '0');
+    }
     if (d.overlong) return 0;
     std::uint16_t keypad = keypad_key(final);
-    return keypad ? keypad : letter_key(final);
+    return keypad ? keypad : letter_key(final, modifiers);
 }
 
 // The CP932 code of one UTF-8 character (a single byte, or lead * 256 +
@@ -203,29 +207,7 @@ std::uint16_t cp932_code(const std::string& utf8) {
 // A character named by its code point, as typed: its CP932 code, or 0.
 std::uint16_t character_key(std::uint32_t cp) {
     std::string utf8;
-    if (cp < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) return 0;  // surrogate
-        utf8 += static_cast<char>(0xE0 | (cp >> 12));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xF0 | (cp >> 18));
-        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    return cp932_code(utf8);
-}
-
-bool utf8_acceptable(const std::string& bytes) {
-    auto lead = static_cast<unsigned char>(bytes[0]);
-    std::uint32_t cp = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
-    for (std::size_t i = 1; i < bytes.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-    static constexpr std::uint32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < SMALLEST[bytes.size()]) return false;   // overlong form
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;  // surrogate
-    return cp <= 0x10FFFF;
+    return append_utf8(utf8, cp) ? cp932_code(utf8) : 0;
 }
 
 void start_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys);
@@ -270,10 +252,10 @@ void start_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
         } else if (b >= 0xA1 && b <= 0xDF) {
             keys.push_back(b);  // half-width katakana
         }
-    } else if (b >= 0xC2 && b <= 0xF4) {
+    } else if (const std::size_t length = utf8_length_of_lead(b); length > 1) {
         begin_sequence(d, DecodeState::UTF8);
         d.sequence.push_back(static_cast<char>(b));
-        d.utf8_missing = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        d.utf8_missing = static_cast<int>(length - 1);
     }
     // Anything else (a stray continuation byte, an invalid lead) is dropped.
 }
@@ -323,13 +305,14 @@ void feed_byte(KeyDecoder& d, unsigned char b, KeyCodes& keys) {
             break;
         case DecodeState::SS3: sequence_byte(d, b, keys, ss3_key); break;
         case DecodeState::UTF8:
-            if ((b & 0xC0) != 0x80) {
+            if (!is_utf8_continuation(b)) {
                 break_sequence(d, b, keys);
                 break;
             }
             d.sequence.push_back(static_cast<char>(b));
             if (--d.utf8_missing == 0) {
-                std::uint16_t code = utf8_acceptable(d.sequence) ? cp932_code(d.sequence) : 0;
+                char32_t cp = 0;
+                std::uint16_t code = sole_utf8_char(d.sequence, cp) ? cp932_code(d.sequence) : 0;
                 if (code) keys.push_back(code);
                 to_text(d);
             }

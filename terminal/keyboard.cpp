@@ -3,6 +3,7 @@
 #include <string>
 
 #include "terminal/console_input.h"
+#include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/screen.h"
 #include "terminal/settings.h"
@@ -34,15 +35,12 @@ constexpr KeyCode CTRL_U = 21;
 constexpr KeyCode CTRL_X = 24;
 constexpr KeyCode CTRL_Z = 26;
 
-constexpr KeyCode scan(int code) { return static_cast<KeyCode>(EXTENDED_KEY + code); }
-constexpr KeyCode IBM_UP = scan(72);
-constexpr KeyCode IBM_LEFT = scan(75);
-constexpr KeyCode IBM_RIGHT = scan(77);
-constexpr KeyCode IBM_DOWN = scan(80);
-constexpr KeyCode IBM_INSERT = scan(82);
-constexpr KeyCode IBM_DELETE = scan(83);
-
-bool is_extended(KeyCode key) { return (key & 0xFF00) == EXTENDED_KEY; }
+constexpr KeyCode IBM_UP = extended_key(SCAN_UP);
+constexpr KeyCode IBM_LEFT = extended_key(SCAN_LEFT);
+constexpr KeyCode IBM_RIGHT = extended_key(SCAN_RIGHT);
+constexpr KeyCode IBM_DOWN = extended_key(SCAN_DOWN);
+constexpr KeyCode IBM_INSERT = extended_key(SCAN_INSERT);
+constexpr KeyCode IBM_DELETE = extended_key(SCAN_DELETE);
 
 }  // namespace
 
@@ -66,6 +64,7 @@ KeyCode read_key() {
     // Sleeps in the kernel between polls; a stop (end of input, a signal)
     // goes to the stop handler instead of being waited on for ever.
     while (!poll_key()) {
+        console_show_cursor();
         if (test_key_source) {
             test_key_source->wait();
             continue;
@@ -88,19 +87,17 @@ void push_back_key(KeyCode key) { pushed_back = key; }
 void queue_keys(std::string_view text) { assign_text(typed_ahead, text, TYPE_AHEAD_CAPACITY); }
 
 void normalise_key() {
+    // A high byte: an IBM extended key, or a double-byte character, which
+    // matches no scan code.
     if (last_key & 0xFF00) {
-        switch (static_cast<KeyCode>(last_key - EXTENDED_KEY)) {
-            case 72: last_key = KEY_UP; break;
-            case 80: last_key = KEY_DOWN; break;
-            case 75: last_key = KEY_LEFT; break;
-            case 77: last_key = KEY_RIGHT; break;
-            case 59: last_key = '1'; break;
-            case 60: last_key = '2'; break;
-            case 61: last_key = '3'; break;
-            case 62: last_key = '4'; break;
-            case 63: last_key = '5'; break;
-            default: last_key = '0'; break;
-        }
+        const KeyCode scan = scan_code_of(last_key);
+        if (scan == SCAN_UP) last_key = KEY_UP;
+        else if (scan == SCAN_DOWN) last_key = KEY_DOWN;
+        else if (scan == SCAN_LEFT) last_key = KEY_LEFT;
+        else if (scan == SCAN_RIGHT) last_key = KEY_RIGHT;
+        else if (scan >= SCAN_F1 && scan <= SCAN_F5) last_key = static_cast<KeyCode>('1' + (scan - SCAN_F1));
+        // Every other extended key, and every double-byte character, is "0": reverse position 10.
+        else last_key = '0';
     } else if (last_key == KEY_ESC) {
         if (!poll_key()) {
             last_key = KEY_ESC;
@@ -122,6 +119,9 @@ void drain_keys() {
     for (;;) {
         discard_keys();
         if (!settings.settle_wait) return;
+        // The drawing is done: the cursor stands where the key wait that
+        // follows shows it, and goes out with the drawing's last write.
+        console_show_cursor();
         pause_tenth();
         if (!poll_key()) return;
     }
@@ -286,7 +286,7 @@ bool edit_key(LineEdit& e, KeyCode key) {
         case IBM_UP:
         case IBM_DOWN: break;
         default:
-            if (key >= 32 && !is_extended(key)) type_char(e, key);
+            if (key >= 32 && !is_extended_key(key)) type_char(e, key);
             break;
     }
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "terminal/control_sequence.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -55,60 +56,24 @@ void line_feed(ScreenImage& image) {
     std::fill(std::begin(image.cells[SCREEN_ROWS - 1]), std::end(image.cells[SCREEN_ROWS - 1]), ImageCell{});
 }
 
-void select_graphic_rendition(CellAttr& attr, const int* params, int count) {
-    for (int i = 0; i < count; ++i) {
-        int p = params[i];
-        if (p == 0) attr = CellAttr{};
-        else if (p == 1) attr.bright = true;
-        else if (p == 7) attr.reverse = true;
-        else if (p == 22) attr.bright = false;
-        else if (p == 27) attr.reverse = false;
-        else if (p >= 30 && p <= 37) attr.fg = static_cast<std::int8_t>(p - 30);
-        else if (p == 39) attr.fg = -1;
-        else if (p >= 40 && p <= 47) attr.bg = static_cast<std::int8_t>(p - 40);
-        else if (p == 49) attr.bg = -1;
-    }
-}
-
-constexpr int MAX_PARAMS = 8;
-
-// A CSI sequence from its ESC; returns its length.
-std::size_t control_sequence(ScreenImage& image, std::string_view text, std::size_t start) {
-    int params[MAX_PARAMS] = {};
-    int count = 1;
-    std::size_t i = start + 2;
-    char final_byte = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        ++i;
-        if (b >= '0' && b <= '9') {
-            int& p = params[count - 1];
-            if (p < 10000) p = p * 10 + (b - '0');
-        } else if (b == ';') {
-            if (count < MAX_PARAMS) ++count;
-        } else if (b >= 0x40 && b <= 0x7E) {
-            final_byte = static_cast<char>(b);
-            break;
-        } else if (b < 0x20 || b > 0x3F) {
-            --i;  // not a well-formed sequence: the byte is read anew
-            break;
-        }
-    }
-    auto at_least_one = [](int n) { return n < 1 ? 1 : n; };
-    switch (final_byte) {
+// A CSI sequence: the cursor placement and moves, clearing, attributes.
+void control_sequence(ScreenImage& image, const ControlSequence& seq) {
+    switch (seq.final) {
         case 'H':
         case 'f':
-            image.row = std::min(at_least_one(params[0]), SCREEN_ROWS);
-            image.column = std::min(at_least_one(count > 1 ? params[1] : 0), LAST_COLUMN);
+            image.row = std::min(at_least_one(seq.params[0]), SCREEN_ROWS);
+            image.column = std::min(at_least_one(seq.count > 1 ? seq.params[1] : 0), LAST_COLUMN);
             break;
+        case 'G': image.column = std::min(at_least_one(seq.params[0]), LAST_COLUMN); break;
+        case 'C': image.column = std::min(image.column + at_least_one(seq.params[0]), LAST_COLUMN); break;
+        case 'D': image.column = std::max(1, std::min(image.column, LAST_COLUMN) - at_least_one(seq.params[0])); break;
         case 'J':
-            if (params[0] == 2)
+            if (seq.params[0] == 2)
                 for (auto& row : image.cells) std::fill(std::begin(row), std::end(row), ImageCell{});
             break;
-        case 'm': select_graphic_rendition(image.attr, params, count); break;
+        case 'm': apply_sgr(image.attr, seq.params, seq.count); break;
         default: break;
     }
-    return i - start;
 }
 
 std::string sgr_text(const CellAttr& attr) {
@@ -134,6 +99,21 @@ std::string_view fitted(std::string_view text, int columns) {
 
 }  // namespace
 
+void apply_sgr(CellAttr& attr, const int* params, int count) {
+    for (int i = 0; i < count; ++i) {
+        int p = params[i];
+        if (p == 0) attr = CellAttr{};
+        else if (p == 1) attr.bright = true;
+        else if (p == 7) attr.reverse = true;
+        else if (p == 22) attr.bright = false;
+        else if (p == 27) attr.reverse = false;
+        else if (p >= 30 && p <= 37) attr.fg = static_cast<std::int8_t>(p - 30);
+        else if (p == 39) attr.fg = -1;
+        else if (p >= 40 && p <= 47) attr.bg = static_cast<std::int8_t>(p - 40);
+        else if (p == 49) attr.bg = -1;
+    }
+}
+
 void append_locate(std::string& out, int row, int column) {
     out += "\x1b[";
     append_number(out, row);
@@ -144,50 +124,54 @@ void append_locate(std::string& out, int row, int column) {
 
 void image_clear(ScreenImage& image) { image = ScreenImage{}; }
 
+ImagePiece image_apply_piece(ScreenImage& image, std::string_view text, std::size_t i) {
+    ImagePiece piece;
+    piece.column = image.column;
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x1B) {
+        if (i + 1 < text.size() && text[i + 1] == '[') {
+            piece.sequence = read_control_sequence(text, i);
+            piece.length = piece.sequence.length;
+            control_sequence(image, piece.sequence);
+        } else {
+            // A two-byte escape shows nothing; a lone ESC is a control byte.
+            piece.length = i + 1 < text.size() && text[i + 1] >= 0x20 && text[i + 1] <= 0x7E ? 2 : 1;
+        }
+        return piece;
+    }
+    if (b < 0x20 || b == 0x7F) {
+        if (b == '\r') image.column = 1;
+        else if (b == '\n') line_feed(image);
+        else if (b == '\b') image.column = image.column > LAST_COLUMN ? LAST_COLUMN - 1 : std::max(1, image.column - 1);
+        piece.length = 1;
+        return piece;
+    }
+    piece.character = true;
+    if (char_length(text, i) == 2) {
+        piece.code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
+        piece.width = 2;
+    } else {
+        // ASCII, half-width katakana, or a byte that starts no character
+        // (the terminal shows "?" in its place).
+        piece.code = b;
+        piece.width = 1;
+    }
+    piece.length = static_cast<std::size_t>(piece.width);
+    piece.dropped = !put_character(image, piece.code, piece.width);
+    return piece;
+}
+
 std::string_view image_apply(ScreenImage& image, std::string_view text, std::string& cut) {
     bool cutting = false;  // some of `text` was dropped: the rest is built in `cut`
-    std::size_t i = 0;
-    auto keep = [&](std::size_t from, std::size_t to) {
-        if (cutting) cut.append(text.substr(from, to - from));
-    };
-    auto drop = [&](std::size_t from) {
-        if (!cutting) cut.assign(text.substr(0, from));
-        cutting = true;
-    };
-    while (i < text.size()) {
-        std::size_t start = i;
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b == 0x1B) {
-            if (i + 1 < text.size() && text[i + 1] == '[') i += control_sequence(image, text, i);
-            else if (i + 1 < text.size() && text[i + 1] >= 0x20 && text[i + 1] <= 0x7E) i += 2;  // shows nothing
-            else i += 1;
-            keep(start, i);
-            continue;
+    for (std::size_t i = 0; i < text.size();) {
+        const ImagePiece piece = image_apply_piece(image, text, i);
+        if (piece.dropped && !cutting) {
+            cut.assign(text.substr(0, i));
+            cutting = true;
+        } else if (!piece.dropped && cutting) {
+            cut.append(text.substr(i, piece.length));
         }
-        if (b < 0x20 || b == 0x7F) {
-            if (b == '\r') image.column = 1;
-            else if (b == '\n') line_feed(image);
-            else if (b == '\b')
-                image.column = image.column > LAST_COLUMN ? LAST_COLUMN - 1 : std::max(1, image.column - 1);
-            ++i;
-            keep(start, i);
-            continue;
-        }
-        std::uint16_t code;
-        int width;
-        if (char_length(text, i) == 2) {
-            code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1]));
-            width = 2;
-            i += 2;
-        } else {
-            // ASCII, half-width katakana, or a byte that starts no
-            // character (the terminal shows "?" in its place).
-            code = b;
-            width = 1;
-            i += 1;
-        }
-        if (put_character(image, code, width)) keep(start, i);
-        else drop(start);
+        i += piece.length;
     }
     return cutting ? std::string_view(cut) : text;
 }

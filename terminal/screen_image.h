@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/control_sequence.h"
+
 namespace kel {
 
 constexpr int SCREEN_ROWS = 24;
@@ -38,8 +40,28 @@ struct ScreenImage {
 
 extern ScreenImage screen_image;
 
+// The attribute after an SGR sequence with these parameters.
+void apply_sgr(CellAttr& attr, const int* params, int count);
+
 void image_clear(ScreenImage& image);                       // blank cells, cursor home, default attribute
 void append_locate(std::string& out, int row, int column);  // "\e[" row ";" column "H"
+
+// One piece of the program's output as the image took it: a CSI sequence,
+// another escape, a control byte or a character.
+struct ImagePiece {
+    std::size_t length = 0;    // the bytes it is made of
+    ControlSequence sequence;  // a CSI sequence (final 0 for anything else)
+    bool character = false;
+    std::uint16_t code = 0;  // the character's CP932 code: the byte, or lead x 256 + trail
+    int width = 0;           // its columns
+    int column = 0;          // where the cursor stood before the piece: a character's first column
+    bool dropped = false;    // a character that would pass the last column: not shown
+};
+
+// Applies the piece of CP932 output that starts at text[i]. The one reader
+// of the program's output: the image and the UTF-8 form take it piece by
+// piece, so the cursor's column is followed in the image alone.
+ImagePiece image_apply_piece(ScreenImage& image, std::string_view text, std::size_t i);
 
 // Applies CP932 bytes as the terminal would take them (cursor placement,
 // clearing, SGR, CR, LF, BS, text) and returns the bytes that go on to the

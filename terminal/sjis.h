@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/utf8.h"
+
 namespace kel {
 
 namespace sjis_detail {
@@ -57,25 +59,12 @@ template <std::size_t N>
 consteval Cp932Bytes<N> convert(const Utf8Literal<N>& lit) {
     Cp932Bytes<N> out;
     std::size_t i = 0;
-    while (i + 1 < N) {  // N includes the terminating NUL
-        auto b = static_cast<unsigned char>(lit.bytes[i]);
-        std::uint32_t cp;
-        std::size_t len;
-        if (b < 0x80) {
-            cp = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            len = 4;
-        } else throw "malformed UTF-8 in literal";
-        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(lit.bytes[i + k]) & 0x3F);
-        i += len;
+    const std::string_view text(lit.bytes, N - 1);  // N includes the terminating NUL
+    while (i < text.size()) {
+        const Utf8Char c = decode_utf8(text, i);
+        if (!c.valid) throw "malformed UTF-8 in literal";
+        const std::uint32_t cp = c.code_point;
+        i += c.length;
         if (cp < 0x80) {
             out.bytes[out.size++] = static_cast<char>(cp);
             continue;

@@ -14,6 +14,14 @@ namespace kel {
 
 namespace {
 
+// What the output puts back before the terminal goes to the shell (its
+// colours, the cursor); safe inside a signal handler.
+void (*volatile output_give_back)() = nullptr;
+
+void give_back_output() {
+    if (output_give_back) output_give_back();
+}
+
 // A stop signal that came in, and the pipe that wakes the key wait for it.
 volatile std::sig_atomic_t pending_signal = 0;
 // The file status flags of standard output as found at start (-1: not
@@ -50,12 +58,14 @@ void on_stop_signal(int sig) {
 // default: put the terminal back, then die of the signal as if no handler
 // were there (SA_RESETHAND | SA_NODEFER).
 void on_ending_signal(int sig) {
+    give_back_output();
     raw_mode_suspend();
     raise(sig);
 }
 
 void on_terminal_stop(int) {
     int saved_errno = errno;
+    give_back_output();
     raw_mode_suspend();
     install_signal_handler(SIGTSTP, SIG_DFL, 0);
     unblock(SIGTSTP);
@@ -74,6 +84,7 @@ void on_terminal_stop(int) {
 [[noreturn]] void default_stop_handler(StopReason reason) {
     int sig = pending_signal;
     if (reason != StopReason::INPUT_ENDED && sig != 0) {
+        give_back_output();
         raw_mode_end();
         restore_output_flags();
         install_signal_handler(sig, SIG_DFL, 0);
@@ -84,6 +95,8 @@ void on_terminal_stop(int) {
 }
 
 }  // namespace
+
+void set_output_give_back(void (*give_back)()) { output_give_back = give_back; }
 
 void install_signal_handler(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};

@@ -36,6 +36,11 @@ using StopHandler = void (*)(StopReason reason);
 void set_stop_handler(StopHandler handler);
 void handle_pending_stop();  // runs the handler if a stop is pending
 
+// What the handlers of the signals that end the program or stop the job,
+// and the default stop handler, call first to put the output's state back
+// on the terminal (its colours, the cursor); safe inside a signal handler.
+void set_output_give_back(void (*give_back)());
+
 // sigaction with an empty mask.
 void install_signal_handler(int sig, void (*handler)(int), int flags);
 

@@ -13,6 +13,7 @@ namespace kel {
 void terminal_start() {
     console_input_start();
     stop_signals_start();
+    set_output_give_back(console_give_back_in_signal);
     window_start();
     static bool restore_at_exit = std::atexit(terminal_restore) == 0;
     (void)restore_at_exit;
@@ -21,7 +22,7 @@ void terminal_start() {
 }
 
 void terminal_restore() {
-    console_flush();
+    console_give_back();
     raw_mode_end();
     restore_output_flags();
 }

@@ -17,6 +17,12 @@ consteval std::string_view sized(std::string_view text, std::size_t length) {
     return text;
 }
 
+// The text, checked at compile time to be at most `length` bytes long.
+consteval std::string_view at_most(std::string_view text, std::size_t length) {
+    if (text.size() > length) text_has_the_wrong_length();
+    return text;
+}
+
 // Shared
 inline constexpr std::string_view TEXT_TABLE_INDEX_ERROR = sized("配列要素番号が異常です。"_sj, 24);
 inline constexpr std::string_view TEXT_NO_MEMORY = sized("メモリが足りないので実行できません｡"_sj, 35);
@@ -83,6 +89,49 @@ inline constexpr std::string_view TEXT_NEW_RECORD = sized("  新記録！！ "_s
 inline constexpr std::string_view TEXT_NAME_PROMPT = sized("★スコアに名前を記録します => [          ]"_sj, 42);
 inline constexpr std::string_view TEXT_NAME_OVERLINE = sized("￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣"_sj, 42);
 inline constexpr std::string_view TEXT_NAME_OVERLINE_ERASE = sized("　　　　　　　　　　　　　　　　　　　　　"_sj, 42);
+
+// Key help ("?"): a title, then per key its name, what it does in
+// Japanese and the same in English, in three columns.
+struct KeyHelpLine {
+    std::string_view key;       // at most 12 bytes
+    std::string_view japanese;  // at most 28 bytes
+    std::string_view english;   // at most 34 bytes
+};
+consteval KeyHelpLine help_line(std::string_view key, std::string_view japanese, std::string_view english) {
+    return {at_most(key, 12), at_most(japanese, 28), at_most(english, 34)};
+}
+inline constexpr std::string_view TEXT_HELP_TITLE = sized("★キーの説明"_sj, 12);
+inline constexpr std::string_view TEXT_HELP_MAIN_MENU = sized("メニュー  main menu"_sj, 19);
+inline constexpr std::string_view TEXT_HELP_PROBLEM_MENU = sized("問題メニュー  problem menu"_sj, 26);
+inline constexpr std::string_view TEXT_HELP_PLAY = sized("プレイ中  while playing"_sj, 23);
+inline constexpr std::string_view TEXT_HELP_BACK = sized("何かキーを押すともどります。  Any key goes back."_sj, 48);
+inline constexpr std::string_view TEXT_HELP_KEY_HELP = sized("このキーの説明"_sj, 14);
+inline constexpr KeyHelpLine HELP_MAIN_MENU[] = {
+    help_line("Enter", "ゲームスタート"_sj, "start the game"),
+    help_line("2-9, 0", "その位置のリバースで始める"_sj, "start with that reverse"),
+    help_line("← →"_sj, "位置カーソルを置いて始める"_sj, "start with the position cursor"),
+    help_line("↓"_sj, "問題をえらぶ"_sj, "choose a problem"),
+    help_line("N", "問題を入力する"_sj, "type in a problem of your own"),
+    help_line("Esc", "保存して終わる"_sj, "save and leave"),
+    help_line("?", TEXT_HELP_KEY_HELP, "this help"),
+};
+inline constexpr KeyHelpLine HELP_PROBLEM_MENU[] = {
+    help_line("↑ ↓"_sj, "問題を選ぶ"_sj, "move over the list"),
+    help_line("← →"_sj, "前のページ・次のページ"_sj, "newer page, older page"),
+    help_line("Enter", "この問題に決める"_sj, "choose this problem"),
+    help_line("Esc", "メニューにもどる"_sj, "back, nothing chosen"),
+    help_line("?", TEXT_HELP_KEY_HELP, "this help"),
+};
+inline constexpr KeyHelpLine HELP_PLAY[] = {
+    help_line("2-9, 0", "先頭からその位置までリバース"_sj, "reverse the first 2 to 9, 0: all"),
+    help_line("同じ数字"_sj, "直前の手を取り消す"_sj, "the same position again: take back"),
+    help_line("← →"_sj, "位置カーソルを動かす"_sj, "move the position cursor"),
+    help_line("Enter ↑ ↓"_sj, "カーソルの位置でリバース"_sj, "reverse at the cursor"),
+    help_line("Space", "一手もどす"_sj, "take the newest move back"),
+    help_line("Tab", "記録を一手ずつ（トレース）"_sj, "replay the record, move by move"),
+    help_line("Esc Esc", "とちゅうでやめる"_sj, "stop the play (Esc twice)"),
+    help_line("?", TEXT_HELP_KEY_HELP, "this help"),
+};
 
 // Fewest moves after a solve ("/S")
 inline constexpr std::string_view TEXT_FEWEST = sized("最短"_sj, 4);

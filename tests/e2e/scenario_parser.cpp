@@ -129,29 +129,37 @@ bool key_bytes(const std::string& name, std::string& bytes) {
     return false;
 }
 
-bool attr_named(const std::string& name, Attr& attr) {
-    static const std::pair<const char*, Attr> ATTRS[] = {
-        {"PLAIN", PLAIN},
-        {"MAGENTA", MAGENTA},
-        {"GREEN", GREEN},
-        {"YELLOW", YELLOW},
-        {"BRIGHT_WHITE", BRIGHT_WHITE},
-        {"BRIGHT_RED", BRIGHT_RED},
-        {"BRIGHT_BLUE", BRIGHT_BLUE},
-        {"BRIGHT_MAGENTA", BRIGHT_MAGENTA},
-        {"BRIGHT_GREEN", BRIGHT_GREEN},
-        {"BRIGHT_YELLOW", BRIGHT_YELLOW},
-        {"BRIGHT_CYAN", BRIGHT_CYAN},
-        {"ON_RED", ON_RED},
-        {"ON_BLUE", ON_BLUE},
-        {"ON_YELLOW", ON_YELLOW},
-        {"RED_REVERSED", RED_REVERSED},
-        {"BLUE_REVERSED", BLUE_REVERSED},
-        {"YELLOW_REVERSED", YELLOW_REVERSED},
+// A colour by its name: as the UTF-8 form draws it, and as written (the
+// Shift-JIS form).
+bool attr_named(const std::string& name, Attr& attr, Attr& attr_as_written) {
+    struct Named {
+        const char* name;
+        Attr utf8;
+        Attr written;
     };
-    for (const auto& [n, a] : ATTRS) {
-        if (name == n) {
-            attr = a;
+    static const Named ATTRS[] = {
+        {"PLAIN", PLAIN, as_written::PLAIN},
+        {"MAGENTA", MAGENTA, as_written::MAGENTA},
+        {"GREEN", GREEN, as_written::GREEN},
+        {"YELLOW", YELLOW, as_written::YELLOW},
+        {"BRIGHT_WHITE", BRIGHT_WHITE, as_written::BRIGHT_WHITE},
+        {"BRIGHT_RED", BRIGHT_RED, as_written::BRIGHT_RED},
+        {"BRIGHT_BLUE", BRIGHT_BLUE, as_written::BRIGHT_BLUE},
+        {"BRIGHT_MAGENTA", BRIGHT_MAGENTA, as_written::BRIGHT_MAGENTA},
+        {"BRIGHT_GREEN", BRIGHT_GREEN, as_written::BRIGHT_GREEN},
+        {"BRIGHT_YELLOW", BRIGHT_YELLOW, as_written::BRIGHT_YELLOW},
+        {"BRIGHT_CYAN", BRIGHT_CYAN, as_written::BRIGHT_CYAN},
+        {"ON_RED", ON_RED, as_written::ON_RED},
+        {"ON_BLUE", ON_BLUE, as_written::ON_BLUE},
+        {"ON_YELLOW", ON_YELLOW, as_written::ON_YELLOW},
+        {"RED_REVERSED", RED_REVERSED, as_written::RED_REVERSED},
+        {"BLUE_REVERSED", BLUE_REVERSED, as_written::BLUE_REVERSED},
+        {"YELLOW_REVERSED", YELLOW_REVERSED, as_written::YELLOW_REVERSED},
+    };
+    for (const Named& a : ATTRS) {
+        if (name == a.name) {
+            attr = a.utf8;
+            attr_as_written = a.written;
             return true;
         }
     }
@@ -256,9 +264,27 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
         check.column = std::stoi(t[2].text);
         if (!attr_only) check.text = screen_text(t[3].text);
         if (t.size() == attr_at + 1) {
-            if (!attr_named(t[attr_at].text, check.attr)) return error = "unknown attribute " + t[attr_at].text, false;
+            if (!attr_named(t[attr_at].text, check.attr, check.attr_as_written))
+                return error = "unknown attribute " + t[attr_at].text, false;
             check.has_attr = true;
         }
+        if (scenario.steps.empty()) add_step(StepKind::START);
+        scenario.steps.back().checks.push_back(check);
+    } else if (word == "on-black") {
+        if (!count_is(1)) return error = "'on-black' takes nothing", false;
+        ScreenCheck check;
+        check.kind = CheckKind::ON_BLACK;
+        check.line = line;
+        if (scenario.steps.empty()) add_step(StepKind::START);
+        scenario.steps.back().checks.push_back(check);
+    } else if (word == "cursor") {
+        if (!count_is(3) || !is_number(t[1]) || !is_number(t[2]))
+            return error = "'cursor' takes a row and a column", false;
+        ScreenCheck check;
+        check.kind = CheckKind::CURSOR;
+        check.line = line;
+        check.row = std::stoi(t[1].text);
+        check.column = std::stoi(t[2].text);
         if (scenario.steps.empty()) add_step(StepKind::START);
         scenario.steps.back().checks.push_back(check);
     } else if (word == "dat-after") {

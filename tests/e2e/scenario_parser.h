@@ -26,6 +26,10 @@
 //     expect-attr ROW COL ATTR
 //     saw ROW COL "text" [ATTR]         the text stood there at some moment
 //     saw-attr ROW COL ATTR             during the step
+//     cursor ROW COL                    the cursor stands there, shown, and the
+//                                       attributes are the terminal's own
+//     on-black                          every cell in the game's colours, none
+//                                       in the terminal's (model_all_on_black)
 //   KEL.DAT once the program has ended (byte for byte):
 //     dat-after "line"   dat-after-repeat N "text {n}"
 //     dat-after-same     (the fixture, unchanged)
@@ -40,7 +44,7 @@
 namespace kel {
 
 enum class StepKind { START, KEYS, HANGUP, SIGNAL, CLOSE_INPUT, EXIT, FILES_CLOSED };
-enum class CheckKind { EXPECT, EXPECT_NOT, EXPECT_ATTR, SAW, SAW_ATTR };
+enum class CheckKind { EXPECT, EXPECT_NOT, EXPECT_ATTR, SAW, SAW_ATTR, CURSOR, ON_BLACK };
 
 struct ScreenCheck {
     CheckKind kind = CheckKind::EXPECT;
@@ -48,7 +52,8 @@ struct ScreenCheck {
     int column = 0;
     std::string text;  // UTF-8
     bool has_attr = false;
-    Attr attr;
+    Attr attr;             // as the UTF-8 form draws it
+    Attr attr_as_written;  // as the Shift-JIS form sends it
     int line = 0;
 };
 

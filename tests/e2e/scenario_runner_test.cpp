@@ -100,10 +100,11 @@ bool read_file(const std::string& path, std::string& bytes) {
 }
 
 ::testing::AssertionResult check_holds(const TerminalModel& model, const ScreenCheck& check) {
+    const Attr attr = model.input == ModelInput::SHIFT_JIS ? check.attr_as_written : check.attr;
     switch (check.kind) {
         case CheckKind::EXPECT:
         case CheckKind::SAW:
-            return check.has_attr ? model_reads(model, check.row, check.column, check.text, check.attr)
+            return check.has_attr ? model_reads(model, check.row, check.column, check.text, attr)
                                   : model_reads(model, check.row, check.column, check.text);
         case CheckKind::EXPECT_NOT:
             if (model_reads(model, check.row, check.column, check.text))
@@ -111,8 +112,16 @@ bool read_file(const std::string& path, std::string& bytes) {
             return ::testing::AssertionSuccess();
         case CheckKind::EXPECT_ATTR:
         case CheckKind::SAW_ATTR:
-            if (model_attr(model, check.row, check.column) == check.attr) return ::testing::AssertionSuccess();
+            if (model_attr(model, check.row, check.column) == attr) return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure() << "another attribute at (" << check.row << "," << check.column << ")";
+        case CheckKind::ON_BLACK: return model_all_on_black(model);
+        case CheckKind::CURSOR:
+            if (model.row == check.row && model.column == check.column && model.cursor_visible &&
+                model.current == Attr{})
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure()
+                << "the cursor at (" << model.row << "," << model.column << ")"
+                << (model.cursor_visible ? "" : ", hidden") << (model.current == Attr{} ? "" : ", attributes set");
     }
     return ::testing::AssertionFailure();
 }

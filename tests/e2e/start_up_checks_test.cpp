@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/screen.h"
@@ -166,16 +167,22 @@ TEST(StartUpChecks, TooFewDescriptorsGiveAClearMessage) {
         const GameRun run = run_in(
             folder.path, {"/bin/sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\" /L1", KEL_BINARY});
         EXPECT_EQ(run.out.find("オープンされていないファイル"), std::string::npos);
-        EXPECT_EQ(run.out.find("?"), std::string::npos);
+        // What was shown: without the cursor's sequences ("\e[?25l",
+        // "\e[?25h") and the terminal's colours given back at the end.
+        std::string shown = run.out;
+        for (std::string_view cursor : {"\x1b[?25l", "\x1b[?25h"})
+            for (auto at = shown.find(cursor); at != std::string::npos; at = shown.find(cursor))
+                shown.erase(at, cursor.size());
+        if (shown.ends_with("\x1b[0m")) shown.resize(shown.size() - 4);
+        EXPECT_EQ(shown.find("?"), std::string::npos) << "a question mark of a failed conversion";
         if (run.exit_code == 0) {
             saw_start = true;
-        } else if (run.out.size() >= too_many.size() &&
-                   run.out.compare(run.out.size() - too_many.size(), too_many.size(), too_many) == 0) {
+        } else if (shown.ends_with(too_many)) {
             saw_too_many = true;
             EXPECT_EQ(run.exit_code, 1);
         } else {
             EXPECT_EQ(run.exit_code, 1);
-            EXPECT_TRUE(run.out.empty()) << "drawn before the conversion was set up";
+            EXPECT_TRUE(shown.empty()) << "drawn before the conversion was set up";
             EXPECT_NE(run.err.find("kel: the character conversion"), std::string::npos) << run.err;
         }
     }

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal_model.h"
 
 namespace {
 
@@ -95,6 +96,19 @@ struct PtyRun {
         return where.find("poll") != std::string::npos;
     }
 
+    std::string output;  // what the game wrote, as far as read
+
+    // The rest of what the game wrote, once it has ended.
+    void read_rest() {
+        pollfd out{master, POLLIN, 0};
+        char buffer[4096];
+        while (master >= 0 && poll(&out, 1, 50) > 0) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) return;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
     // Reads what the game writes (so it never blocks on a full terminal)
     // until `done` holds; false if it does not within a generous limit.
     bool wait_until(const std::function<bool()>& done) {
@@ -103,7 +117,9 @@ struct PtyRun {
             pollfd out{master, POLLIN, 0};
             if (master >= 0 && poll(&out, 1, 20) > 0) {
                 char buffer[4096];
-                if (read(master, buffer, sizeof buffer) <= 0) usleep(20 * 1000);
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+                else usleep(20 * 1000);
             } else if (master < 0) {
                 usleep(20 * 1000);
             }
@@ -198,6 +214,18 @@ TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryEndingSignal) {
         termios after = run.settings();
         EXPECT_TRUE(same_settings(after, run.before))
             << "stty -g before " << stty_g(run.before) << ", after " << stty_g(after);
+        // The shell gets the terminal's own colours and a cursor it can see.
+        run.read_rest();
+        kel::TerminalModel screen;
+        kel::model_feed(screen, run.output);
+        EXPECT_TRUE(screen.cursor_visible);
+        EXPECT_EQ(screen.current, kel::Attr{});
+        // Its prompt starts at column 1 of an empty line below the game's
+        // last row, not after the menu's text.
+        const std::string blank_row(80, ' ');
+        EXPECT_EQ(screen.column, 1);
+        EXPECT_EQ(kel::model_text(screen, screen.row, 1, 80), blank_row);
+        EXPECT_NE(kel::model_text(screen, screen.row - 1, 1, 80), blank_row);
         EXPECT_TRUE(WIFEXITED(run.status));
         EXPECT_EQ(WEXITSTATUS(run.status), c.leader_exit);
     }

@@ -45,7 +45,8 @@ TEST(UnreadableDataFile, TheGameStopsOnADataFileItCannotRead) {
     const bool still_a_folder = fs::is_directory(dir / "KEL.DAT");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string message = "オープンされていないファイルをアクセスしました。\r\n\a";
+    // The message last, then the terminal's own colours and its cursor back.
+    const std::string message = "オープンされていないファイルをアクセスしました。\r\n\a\x1b[0m\x1b[?25h";
     ASSERT_GE(written.size(), message.size());
     EXPECT_EQ(written.substr(written.size() - message.size()), message);
     EXPECT_TRUE(still_a_folder);

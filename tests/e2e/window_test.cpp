@@ -277,6 +277,8 @@ TEST(ErrorLines, StandAtColumnOneOfARowOfTheirOwn) {
             << model_dump(*game.model);
         EXPECT_EQ(game.model->row, 8);
         EXPECT_EQ(game.model->column, 1);
+        EXPECT_TRUE(game.model->cursor_visible);
+        EXPECT_EQ(game.model->current, Attr{}) << "the terminal's own colours for the shell";
         EXPECT_EQ(game.model->bells, 1);
     }
     {
@@ -292,6 +294,9 @@ TEST(ErrorLines, StandAtColumnOneOfARowOfTheirOwn) {
         for (int row = 2; row <= 24; ++row)
             EXPECT_TRUE(model_reads(*game.model, row, 1, std::string(80, ' '))) << "row " << row;
         EXPECT_EQ(game.model->row, 2);
+        EXPECT_EQ(game.model->column, 1);
+        EXPECT_TRUE(game.model->cursor_visible);
+        EXPECT_EQ(game.model->current, Attr{});
         EXPECT_EQ(game.model->bells, 1);
     }
 }

@@ -63,6 +63,7 @@ protected:
     TerminalModel before_status_line() const {
         TerminalModel model;
         model.ambiguous = GetParam();
+        model_feed(model, ScreenCapture::cleared_by_the_program());
         model_feed(model, capture.written.substr(0, capture.written.rfind("\x1b[24;5H")));
         return model;
     }

@@ -118,9 +118,9 @@ TEST_P(BoardWidth, ColumnFormHighlightsRightToLeftThenRedrawsLeftToRight) {
 
     // Until the redraw starts, the old row stands in red.
     const TerminalModel red = sjis_screen(capture.cp932, capture.cp932.find("\x1b[11;6H\x1b[1;3"));
-    EXPECT_TRUE(model_reads(red, 11, 22, " ■ ", ON_RED));
-    EXPECT_TRUE(model_reads(red, 21, 22, " 10 ", ON_RED));
-    EXPECT_TRUE(model_reads(red, 21, 6, " ６ ", ON_RED));
+    EXPECT_TRUE(model_reads(red, 11, 22, " ■ ", as_written::ON_RED));
+    EXPECT_TRUE(model_reads(red, 21, 22, " 10 ", as_written::ON_RED));
+    EXPECT_TRUE(model_reads(red, 21, 6, " ６ ", as_written::ON_RED));
 
     expect_board(capture.screen(GetParam()), "5739102846");
     EXPECT_EQ(play.row.cell[1], 5);
@@ -134,8 +134,8 @@ TEST_P(BoardWidth, BlockFormSendsOneRedTextPerRowThenRedraws) {
     EXPECT_EQ(count_of(capture.cp932, "\x1b[1;41m"), 11u) << "ten bar rows and the numeral row";
 
     const TerminalModel red = sjis_screen(capture.cp932, capture.cp932.find("\x1b[11;6H\x1b[1;3"));
-    EXPECT_TRUE(model_reads(red, 11, 6, " □  □  □  □  ■  □  □  □  □  □ ", ON_RED));
-    EXPECT_TRUE(model_reads(red, 21, 6, " ６  ４  ８  ２  10  １  ９  ３  ７  ５ ", ON_RED));
+    EXPECT_TRUE(model_reads(red, 11, 6, " □  □  □  □  ■  □  □  □  □  □ ", as_written::ON_RED));
+    EXPECT_TRUE(model_reads(red, 21, 6, " ６  ４  ８  ２  10  １  ９  ３  ７  ５ ", as_written::ON_RED));
 
     expect_board(capture.screen(GetParam()), "5739102846");
 }

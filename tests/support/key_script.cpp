@@ -38,6 +38,10 @@ void hand_over_next_step() {
     Script& s = *script;
     model_feed(s.screen, std::string_view(s.capture->written).substr(s.fed));
     s.fed = s.capture->written.size();
+    if (!s.screen.cursor_visible) {
+        s.shown_each = false;
+        ADD_FAILURE() << "the cursor is hidden while the program waits for key step " << s.next + 1;
+    }
     if (s.next == s.steps->size()) {
         std::fprintf(stderr, "\nthe key script ran out while the program waited for a key; the screen:\n%s\n",
                      model_dump(s.screen).c_str());

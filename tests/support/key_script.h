@@ -32,7 +32,7 @@ struct KeyStep {
 
 struct ScriptedRun {
     // Every step handed over, each once the screen showed what the step
-    // before asked for, and the screen returned.
+    // before asked for and the cursor, and the screen returned.
     bool finished = false;
     std::string written;  // the output of the run, as the terminal gets it
 };

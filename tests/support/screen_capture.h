@@ -4,6 +4,7 @@
 #include <string>
 
 #include "terminal/console_output.h"
+#include "terminal/settings.h"
 #include "tests/support/terminal_model.h"
 #include "tests/support/test_state.h"
 
@@ -27,16 +28,27 @@ struct ScreenCapture {
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
 
-    // The screen after everything written so far, on a blank terminal.
+    // The screen after everything written so far, on a terminal that the
+    // program cleared at its start (on black, in the UTF-8 form).
     TerminalModel screen(AmbiguousWidth width = AmbiguousWidth::NARROW) const {
         TerminalModel model;
         model.ambiguous = width;
+        model_feed(model, cleared_by_the_program());
         model_feed(model, written);
         return model;
     }
+    static std::string cleared_by_the_program() {
+        if (output_form() != OutputForm::UTF8) return "\x1b[2J";
+        Utf8Form form;
+        form.on_black = !settings.without_colours;
+        ScreenImage image;
+        return cp932_to_terminal_utf8("\x1b[2J", form, image);
+    }
+    // Starts anew, as a terminal that sees only what comes from here on.
     void clear() {
         written.clear();
         cp932.clear();
+        forget_terminal_attributes();
     }
 
 private:

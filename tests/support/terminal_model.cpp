@@ -59,24 +59,6 @@ char32_t canonical(char32_t cp) {
     }
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Decodes one UTF-8 character at text[i]. Returns its length in bytes, or 0
 // when the text ends inside it; a malformed byte is one REPLACEMENT.
 std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& cp) {
@@ -146,9 +128,18 @@ void split_pairs(TerminalModel& m, int row, int first, int last) {
     if (last < MODEL_COLUMNS && cell_at(m, row, last + 1).continuation) blank(cell_at(m, row, last + 1));
 }
 
+// Terminals erase with the current background (and colour).
+Cell erased(const TerminalModel& m) {
+    Cell c;
+    c.attr.fg = m.current.fg;
+    c.attr.bg = m.current.bg;
+    c.attr.bright_bg = m.current.bright_bg;
+    return c;
+}
+
 void erase(TerminalModel& m, int row, int first, int last) {
     split_pairs(m, row, first, last);
-    for (int c = first; c <= last; ++c) cell_at(m, row, c) = Cell{};
+    for (int c = first; c <= last; ++c) cell_at(m, row, c) = erased(m);
 }
 
 void line_feed(TerminalModel& m) {
@@ -179,14 +170,27 @@ void select_graphic_rendition(TerminalModel& m, const std::vector<int>& params) 
         else if (p == 7) m.current.reverse = true;
         else if (p == 22) m.current.bold = false;
         else if (p == 27) m.current.reverse = false;
-        else if (p >= 30 && p <= 37) m.current.fg = p - 30;
-        else if (p == 39) m.current.fg = -1;
-        else if (p >= 40 && p <= 47) m.current.bg = p - 40;
-        else if (p == 49) m.current.bg = -1;
+        else if ((p >= 30 && p <= 37) || p == 39) {
+            m.current.fg = p == 39 ? -1 : p - 30;
+            m.current.bright_fg = false;
+        } else if (p >= 90 && p <= 97) {
+            m.current.fg = p - 90;
+            m.current.bright_fg = true;
+        } else if ((p >= 40 && p <= 47) || p == 49) {
+            m.current.bg = p == 49 ? -1 : p - 40;
+            m.current.bright_bg = false;
+        } else if (p >= 100 && p <= 107) {
+            m.current.bg = p - 100;
+            m.current.bright_bg = true;
+        }
     }
 }
 
 void control_sequence(TerminalModel& m, std::string_view params, std::string_view intermediates, char final) {
+    if (params == "?25" && (final == 'h' || final == 'l')) {
+        m.cursor_visible = final == 'h';
+        return;
+    }
     if (!intermediates.empty() || (!params.empty() && params[0] >= 0x3C)) return;  // private forms
     std::vector<int> numbers(1, 0);
     for (char ch : params) {
@@ -205,7 +209,7 @@ void control_sequence(TerminalModel& m, std::string_view params, std::string_vie
         case 'J':
             if (numbers[0] == 2)
                 for (auto& row : m.cells)
-                    for (Cell& c : row) c = Cell{};
+                    for (Cell& c : row) c = erased(m);
             break;
         case 'K':
             if (numbers[0] == 0) erase(m, m.row, in_line, MODEL_COLUMNS);
@@ -257,6 +261,8 @@ std::string attr_text(const Attr& a) {
     static const char* const COLOURS[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
     auto colour = [](int c) { return c >= 0 && c <= 7 ? std::string(COLOURS[c]) : std::string("default"); };
     std::string s = "{fg " + colour(a.fg) + ", bg " + colour(a.bg);
+    if (a.bright_fg) s += ", bright fg";
+    if (a.bright_bg) s += ", bright bg";
     if (a.bold) s += ", bold";
     if (a.reverse) s += ", reverse";
     return s + "}";
@@ -277,6 +283,7 @@ void model_reset(TerminalModel& model) {
     model.row = 1;
     model.column = 1;
     model.current = Attr{};
+    model.cursor_visible = true;
     model.pending.clear();
     model.bells = 0;
 }
@@ -395,6 +402,19 @@ namespace {
 
 Attr model_attr(const TerminalModel& model, int row, int column) {
     return in_grid(row, column) ? cell_at(model, row, column).attr : Attr{};
+}
+
+::testing::AssertionResult model_all_on_black(const TerminalModel& model) {
+    for (int r = 1; r <= MODEL_ROWS; ++r)
+        for (int c = 1; c <= MODEL_COLUMNS; ++c) {
+            const Cell& cell = cell_at(model, r, c);
+            const bool own_colours = cell.attr.fg >= 0 && cell.attr.bg >= 0;
+            if (!own_colours || (cell.attr.bold && !cell.attr.bright_fg))
+                return ::testing::AssertionFailure()
+                    << "row " << r << ", column " << c << ": " << cell_text(cell) << "\n"
+                    << model_dump(model);
+        }
+    return ::testing::AssertionSuccess();
 }
 
 std::string model_dump(const TerminalModel& model) {

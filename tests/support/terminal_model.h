@@ -26,15 +26,42 @@ std::string width_case_name(const ::testing::TestParamInfo<AmbiguousWidth>& info
 void PrintTo(AmbiguousWidth width, std::ostream* out);
 
 // SGR colour numbers 0..7 (black, red, green, yellow, blue, magenta, cyan,
-// white); -1 is the terminal's default.
+// white); -1 is the terminal's own colour. `bright_fg` and `bright_bg`: the
+// colour came as a bright code (90..97, 100..107).
 struct Attr {
     int fg = -1;
     int bg = -1;
     bool bold = false;
     bool reverse = false;
+    bool bright_fg = false;
+    bool bright_bg = false;
     bool operator==(const Attr&) const = default;
 };
 
+// The colours as the UTF-8 form draws them: everything on black, the
+// default text grey, bright colours bold and in their bright codes.
+inline constexpr Attr PLAIN{7, 0, false, false};
+inline constexpr Attr MAGENTA{5, 0, false, false};
+inline constexpr Attr GREEN{2, 0, false, false};
+inline constexpr Attr YELLOW{3, 0, false, false};
+inline constexpr Attr BRIGHT_WHITE{7, 0, true, false, true};
+inline constexpr Attr BRIGHT_RED{1, 0, true, false, true};
+inline constexpr Attr BRIGHT_BLUE{4, 0, true, false, true};
+inline constexpr Attr BRIGHT_MAGENTA{5, 0, true, false, true};
+inline constexpr Attr BRIGHT_GREEN{2, 0, true, false, true};
+inline constexpr Attr BRIGHT_YELLOW{3, 0, true, false, true};
+inline constexpr Attr BRIGHT_CYAN{6, 0, true, false, true};
+// The highlight forms: on a background (colour_backgrounds) or reversed.
+inline constexpr Attr ON_RED{7, 1, true, false, true};
+inline constexpr Attr ON_BLUE{7, 4, true, false, true};
+inline constexpr Attr ON_YELLOW{7, 3, true, false, true};
+inline constexpr Attr RED_REVERSED{1, 0, true, true, true};
+inline constexpr Attr BLUE_REVERSED{4, 0, true, true, true};
+inline constexpr Attr YELLOW_REVERSED{3, 0, true, true, true};
+
+// The attributes as the program writes them, which is what the Shift-JIS
+// form and NO_COLOR send: on the terminal's own background.
+namespace as_written {
 inline constexpr Attr PLAIN{};
 inline constexpr Attr MAGENTA{5, -1, false, false};
 inline constexpr Attr GREEN{2, -1, false, false};
@@ -42,17 +69,17 @@ inline constexpr Attr YELLOW{3, -1, false, false};
 inline constexpr Attr BRIGHT_WHITE{7, -1, true, false};
 inline constexpr Attr BRIGHT_RED{1, -1, true, false};
 inline constexpr Attr BRIGHT_BLUE{4, -1, true, false};
-inline constexpr Attr BRIGHT_MAGENTA{5, -1, true, false};
 inline constexpr Attr BRIGHT_GREEN{2, -1, true, false};
 inline constexpr Attr BRIGHT_YELLOW{3, -1, true, false};
+inline constexpr Attr BRIGHT_MAGENTA{5, -1, true, false};
 inline constexpr Attr BRIGHT_CYAN{6, -1, true, false};
-// The highlight forms: on a background (colour_backgrounds) or reversed.
 inline constexpr Attr ON_RED{-1, 1, true, false};
 inline constexpr Attr ON_BLUE{-1, 4, true, false};
 inline constexpr Attr ON_YELLOW{-1, 3, true, false};
 inline constexpr Attr RED_REVERSED{1, -1, true, true};
 inline constexpr Attr BLUE_REVERSED{4, -1, true, true};
 inline constexpr Attr YELLOW_REVERSED{3, -1, true, true};
+}  // namespace as_written
 
 struct Cell {
     char32_t ch = U' ';
@@ -68,6 +95,7 @@ struct TerminalModel {
     int row = 1;  // cursor, 1-based
     int column = 1;
     Attr current;
+    bool cursor_visible = true;  // "\e[?25l" hides it, "\e[?25h" shows it
     AmbiguousWidth ambiguous = AmbiguousWidth::NARROW;
     ModelInput input = ModelInput::UTF8;
     std::string pending;  // an incomplete sequence or character between feeds
@@ -92,6 +120,10 @@ std::string model_text(const TerminalModel& model, int row, int column, int colu
 ::testing::AssertionResult model_reads(const TerminalModel& model, int row, int column, std::string_view text);
 
 Attr model_attr(const TerminalModel& model, int row, int column);
+// Does every cell show colours of the program's own, none of the
+// terminal's (which a light terminal would show dark on white), with every
+// bold colour in its bright code?
+::testing::AssertionResult model_all_on_black(const TerminalModel& model);
 // Do two screens hold the same cells (characters, attributes, halves) on
 // all 24 rows, and the cursor at the same place?
 ::testing::AssertionResult model_same_screen(const TerminalModel& want, const TerminalModel& got);

@@ -32,9 +32,11 @@ TEST(TerminalModel, CursorAddressingClampsAndDefaultsToOne) {
     EXPECT_TRUE(model_reads(m, 2, 78, "HI"));
 }
 
-TEST(TerminalModel, ClearBlanksTheScreenWithTheDefaultAttributeAndKeepsTheCursor) {
+// Terminals erase in the current colours, so a screen cleared on black is
+// black on a light terminal too.
+TEST(TerminalModel, ClearBlanksTheScreenInTheCurrentColoursAndKeepsTheCursor) {
     TerminalModel m = fed("\x1b[5;5H\x1b[1;31mabc\x1b[44m\x1b[2Jx");
-    EXPECT_TRUE(model_reads(m, 5, 1, "       ", PLAIN));
+    EXPECT_TRUE(model_reads(m, 5, 1, "       ", Attr{1, 4, false, false}));
     EXPECT_TRUE(model_reads(m, 5, 8, "x", Attr{1, 4, true, false}));
     EXPECT_EQ(m.row, 5);
     EXPECT_EQ(m.column, 9);
@@ -69,21 +71,28 @@ TEST(TerminalModel, SgrCombinations) {
         Attr attr;
     };
     const Case cases[] = {
-        {"\x1b[1;31m", BRIGHT_RED},
-        {"\x1b[1;31;7m", RED_REVERSED},
-        {"\x1b[1;41m", ON_RED},
-        {"\x1b[1;36m\x1b[m", PLAIN},
-        {"\x1b[1;36m\x1b[0m", PLAIN},
-        {"\x1b[1;7;33m\x1b[22;27m", YELLOW},
-        {"\x1b[35;44m\x1b[39;49m", PLAIN},
-        {"\x1b[1;34m\x1b[0;32m", GREEN},
+        {"\x1b[1;31m", as_written::BRIGHT_RED},
+        {"\x1b[1;31;7m", as_written::RED_REVERSED},
+        {"\x1b[1;41m", as_written::ON_RED},
+        {"\x1b[1;36m\x1b[m", as_written::PLAIN},
+        {"\x1b[1;36m\x1b[0m", as_written::PLAIN},
+        {"\x1b[1;7;33m\x1b[22;27m", Attr{3, -1, false, false}},
+        {"\x1b[35;44m\x1b[39;49m", as_written::PLAIN},
+        {"\x1b[1;34m\x1b[0;32m", Attr{2, -1, false, false}},
         {"\x1b[7m\x1b[1;35m", Attr{5, -1, true, true}},
-        {"\x1b[1;;35m", MAGENTA},  // the empty parameter resets
+        {"\x1b[1;;35m", Attr{5, -1, false, false}},  // the empty parameter resets
+        // The bright codes, and the colours of the UTF-8 form on black.
+        {"\x1b[0;37;40m", PLAIN},
+        {"\x1b[1;96;40m", BRIGHT_CYAN},
+        {"\x1b[0;1;97;41m", ON_RED},
+        {"\x1b[1;91;40;7m", RED_REVERSED},
+        {"\x1b[96;36m", Attr{6, -1, false, false}},  // a plain code after a bright one
+        {"\x1b[103;43m\x1b[105m", Attr{-1, 5, false, false, false, true}},
     };
     for (const Case& c : cases) {
         TerminalModel m = fed(std::string(c.sequence) + "x\x1b[0my");
         EXPECT_EQ(model_attr(m, 1, 1), c.attr) << c.sequence + 1;
-        EXPECT_EQ(model_attr(m, 1, 2), PLAIN) << c.sequence + 1;
+        EXPECT_EQ(model_attr(m, 1, 2), as_written::PLAIN) << c.sequence + 1;
     }
 }
 
@@ -91,10 +100,10 @@ TEST(TerminalModel, WideCharactersAndOverwritingHalfOfOne) {
     TerminalModel m = fed("\x1b[1;5H\x1b[33m漢字\x1b[0m");
     EXPECT_EQ(m.cells[0][4].ch, U'漢');
     EXPECT_TRUE(m.cells[0][5].continuation);
-    EXPECT_EQ(m.cells[0][5].attr, YELLOW);
+    EXPECT_EQ(m.cells[0][5].attr, (Attr{3, -1, false, false}));
     EXPECT_EQ(m.column, 9);
     EXPECT_EQ(model_text(m, 1, 5, 4), "漢字");
-    EXPECT_TRUE(model_reads(m, 1, 5, "漢字", YELLOW));
+    EXPECT_TRUE(model_reads(m, 1, 5, "漢字", Attr{3, -1, false, false}));
 
     model_feed(m, "\x1b[1;6Ha\x1b[1;7Hb");  // right half of 漢, left half of 字
     EXPECT_EQ(model_text(m, 1, 5, 4), " ab ");
@@ -111,7 +120,7 @@ TEST(TerminalModel, SplitFeedsAreJoined) {
         TerminalModel m;
         model_feed(m, bytes.substr(0, cut));
         model_feed(m, bytes.substr(cut));
-        EXPECT_TRUE(model_reads(m, 2, 3, "漢x", BRIGHT_RED)) << "cut at " << cut;
+        EXPECT_TRUE(model_reads(m, 2, 3, "漢x", as_written::BRIGHT_RED)) << "cut at " << cut;
         EXPECT_TRUE(m.pending.empty());
     }
     TerminalModel m;
@@ -128,11 +137,11 @@ TEST(TerminalModel, AmbiguousCharactersReadTheSameInBothWidths) {
         TerminalModel m = fed(placed, width);
         SCOPED_TRACE(width == AmbiguousWidth::WIDE ? "wide" : "narrow");
         EXPECT_EQ(model_text(m, 4, 10, 6), "★■ok");
-        EXPECT_TRUE(model_reads(m, 4, 10, "★", BRIGHT_CYAN));
-        EXPECT_TRUE(model_reads(m, 4, 12, "■ok", PLAIN));
+        EXPECT_TRUE(model_reads(m, 4, 10, "★", as_written::BRIGHT_CYAN));
+        EXPECT_TRUE(model_reads(m, 4, 12, "■ok", as_written::PLAIN));
         EXPECT_TRUE(model_reads(m, 4, 9, " ★■ok "));
         EXPECT_EQ(m.cells[3][10].continuation, width == AmbiguousWidth::WIDE);
-        EXPECT_EQ(m.cells[3][10].attr, BRIGHT_CYAN);
+        EXPECT_EQ(m.cells[3][10].attr, as_written::BRIGHT_CYAN);
     }
     // Narrow, a stray character in the second column breaks the pair.
     TerminalModel m = fed("★x");
@@ -157,7 +166,7 @@ TEST(TerminalModel, ShiftJisInput) {
 TEST(TerminalModel, FailedReadsShowWhatDiffers) {
     TerminalModel m = fed("\x1b[8;5H\x1b[1;36mMENU\x1b[0m");
 
-    auto wrong_attr = model_reads(m, 8, 5, "MENU", BRIGHT_YELLOW);
+    auto wrong_attr = model_reads(m, 8, 5, "MENU", as_written::BRIGHT_YELLOW);
     EXPECT_FALSE(wrong_attr);
     EXPECT_TRUE(message_has(wrong_attr, "\"MENU\"")) << wrong_attr.message();
     EXPECT_TRUE(message_has(wrong_attr, "column 5: cell is 'M' {fg cyan, bg default, bold}")) << wrong_attr.message();
@@ -182,7 +191,7 @@ TEST(TerminalModel, DumpAndReset) {
     EXPECT_EQ(model_text(m, 3, 1, 4), "    ");
     EXPECT_EQ(m.row, 1);
     EXPECT_EQ(m.column, 1);
-    EXPECT_EQ(m.current, PLAIN);
+    EXPECT_EQ(m.current, as_written::PLAIN);
     EXPECT_EQ(m.bells, 0);
     EXPECT_EQ(m.ambiguous, AmbiguousWidth::WIDE);
 }

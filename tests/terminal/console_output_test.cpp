@@ -33,7 +33,6 @@ TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
         {"lead byte without its trail", "\x82 a", 1, "? a", 4},
         {"lead byte at the end", "a\x82", 1, "a?", 3},
         {"unmapped double-byte code", "\x85\x40", 1, "\uFF1F", 3},
-        {"attributes pass unchanged", "\x1b[1;33mA\x1b[0m", 7, "\x1b[1;33mA\x1b[0m", 8},
         {"CR, LF, BEL", "ab\r\n\a", 10, "ab\r\n\a", 1},
         {"backspace", "ab\b\b\b", 2, "ab\b\b\b", 1},
         {"two-byte escape shows nothing",
@@ -52,10 +51,50 @@ TEST(ConsoleOutput, ConvertsCp932ToUtf8KeepingEveryColumn) {
         {"ambiguous before a space and another", "◆ ■"_sj, 1, "◆ \x1b[3G   \x1b[4G■\x1b[6G", 6},
     };
     for (const auto& c : cases) {
-        int column = c.start_column;
-        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, column), c.utf8) << c.name;
-        EXPECT_EQ(column, c.end_column) << c.name;
+        Utf8Form form;
+        form.on_black = false;  // the colours have a table of their own
+        ScreenImage image;
+        image.column = c.start_column;
+        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, form, image), c.utf8) << c.name;
+        EXPECT_EQ(image.column, c.end_column) << c.name;
     }
+}
+
+// The UTF-8 form draws on black with the bright codes, and sends only what
+// changes from what it set last: a light terminal shows the same screen.
+TEST(ConsoleOutput, ColoursGoOnBlackInTheirBrightCodes) {
+    struct Case {
+        const char* name;
+        bool sent_known;  // the form set plain grey on black last
+        std::string_view cp932;
+        std::string_view utf8;
+    };
+    const Case cases[] = {
+        {"clearing at the start sets black first", false, "\x1b[2J", "\x1b[0;37;40m\x1b[2J"},
+        {"text at the start too", false, "ab", "\x1b[0;37;40mab"},
+        {"bright colour and back", true, "\x1b[1;36mA\x1b[0mB", "\x1b[1;96mA\x1b[22;37mB"},
+        {"plain colour and back", true, "\x1b[35mA\x1b[0mB", "\x1b[35mA\x1b[37mB"},
+        {"bright on a background", true, "\x1b[1;41mA\x1b[0mB", "\x1b[1;97;41mA\x1b[0;37;40mB"},
+        {"bright reversed", true, "\x1b[1;31;7mA\x1b[0mB", "\x1b[1;91;7mA\x1b[0;37;40mB"},
+        {"a reset that changes nothing sends nothing", true, "\x1b[0mA\x1b[m", "A"},
+        {"from an unknown state the whole attribute", false, "\x1b[1;33mA", "\x1b[0;1;93;40mA"},
+        {"clearing when known sends no colour", true, "\x1b[2J", "\x1b[2J"},
+        {"set just before the text it colours", true, "\x1b[1;36mA\x1b[0m\x1b[3;5H\x1b[1;37mB\x1b[0m",
+         "\x1b[1;96mA\x1b[3;5H\x1b[97mB"},
+        {"clearing in the current colour", true, "\x1b[1;41m\x1b[2J", "\x1b[1;97;41m\x1b[2J"},
+    };
+    for (const auto& c : cases) {
+        Utf8Form form;
+        form.sent_known = c.sent_known;
+        if (c.sent_known) form.sent = {37, 40, false, false};
+        ScreenImage image;
+        EXPECT_EQ(cp932_to_terminal_utf8(c.cp932, form, image), c.utf8) << c.name;
+    }
+    Utf8Form no_colour;
+    no_colour.on_black = false;
+    ScreenImage image;
+    EXPECT_EQ(cp932_to_terminal_utf8("\x1b[2J\x1b[1;36mA\x1b[0m", no_colour, image), "\x1b[2J\x1b[1;36mA\x1b[0m")
+        << "NO_COLOR: the attributes pass as written";
 }
 
 TEST(ConsoleOutput, ColumnIsFollowedAcrossWrites) {
@@ -64,7 +103,7 @@ TEST(ConsoleOutput, ColumnIsFollowedAcrossWrites) {
     console_write("\x1b[3;20H");
     console_write("◆"_sj);
     console_write("■"_sj);
-    EXPECT_EQ(cap.written, "\x1b[3;20H  \x1b[20G◆\x1b[22G  \x1b[22G■\x1b[24G");
+    EXPECT_EQ(cap.written, "\x1b[3;20H\x1b[0;37;40m  \x1b[20G◆\x1b[22G  \x1b[22G■\x1b[24G");
     EXPECT_EQ(cap.cp932, "\x1b[3;20H\x81\x9f\x81\xa1");
 }
 
@@ -76,14 +115,15 @@ TEST(ConsoleOutput, StartingACaptureResetsTheColumn) {
     }
     ScreenCapture second;
     console_write("■"_sj);
-    EXPECT_EQ(second.written, "  \x1b[1G■\x1b[3G");
+    EXPECT_EQ(second.written, "\x1b[0;37;40m  \x1b[1G■\x1b[3G");
 }
 
 TEST(ConsoleOutput, ShiftJisFormWritesTheBytesUnchanged) {
     reset_terminal_state();
     set_output_form(OutputForm::SHIFT_JIS);
     ScreenCapture cap;
-    std::string text = std::string("\x1b[2;6H■ｱ"_sj) + "\x80";
+    // Clearing and colours too: no black, no bright codes in this form.
+    std::string text = std::string("\x1b[2J\x1b[2;6H\x1b[1;36m■\x1b[0mｱ\x1b[1;41m x\x1b[0m"_sj) + "\x80";
     console_write(text);
     EXPECT_EQ(cap.written, text);
     EXPECT_EQ(cap.cp932, text);

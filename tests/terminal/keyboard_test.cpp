@@ -39,9 +39,11 @@ const NormaliseCase NORMALISE_CASES[] = {
     {"\x1b[B", KEY_DOWN, 0},
     {"\x1b[D", KEY_LEFT, 0},
     {"\x1b[C", KEY_RIGHT, 0},
-    {"\x1bOR", '3', 0},    // F3
-    {"\x1b[15~", '5', 0},  // F5
-    {"\x1b[H", '0', 0},    // Home: any other extended key
+    {"\x1bOR", '3', 0},     // F3
+    {"\x1b[15~", '5', 0},   // F5
+    {"\x1b[1;2P", '0', 0},  // Shift-F1 and st's Delete: special keys
+    {"\x1b[P", '0', 0},
+    {"\x1b[H", '0', 0},  // Home: any other extended key
     {"\x1b[6~", '0', 0},
     {"\x1b[17~", '0', 0},  // F6 to F12, Shift-Tab: special keys too
     {"\x1b[24~", '0', 0},
@@ -145,6 +147,7 @@ const LineCase LINE_CASES[] = {
     {"Esc erases a text with a right part", 10, "abcd"_sj, "\x1b[D\x1b[D\x1b", ""_sj},
     {"overwrite with Ctrl-O", 10, "abcd"_sj, "\x01\x0fXY\r", "XYcd"_sj},
     {"overwrite with Insert and Esc P, back to insert", 10, "abcd"_sj, "\x01\x1b[2~X\x1bPY\r", "XYbcd"_sj},
+    {"st's Delete and Insert", 10, "abcd"_sj, "\x01\x1b[P\x1b[4hXY\r", "XYd"_sj},
     {"overwrite full-width with half-width", 10, "あい"_sj, "\x01\x0fx\r", "xい"_sj},
     {"overwrite at the end appends", 10, "ab"_sj,
      "\x0f"

@@ -115,6 +115,7 @@ TEST_F(ScreenImageTest, APrintThatWouldPassColumn80IsCutThere) {
 // forms, kana and kanji, half-width katakana, reverse blanks, ambiguous
 // characters up to the last column.
 void draw_busy_screen() {
+    clear_screen();
     for (int r = 1; r <= BANNER_ROWS; ++r) {
         locate(r + 1, 6);
         put_bright_green(title_banner_row(r));
@@ -198,9 +199,10 @@ TEST(WindowNotice, FitsTheWindowAndNamesBothSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
         TerminalModel s;
-        int column = 1;
+        Utf8Form form;
+        ScreenImage image;
         model_feed(s, "old text all over");
-        model_feed(s, cp932_to_terminal_utf8(window_notice_text(c.rows, c.columns), column));
+        model_feed(s, cp932_to_terminal_utf8(window_notice_text(c.rows, c.columns), form, image));
         for (std::size_t i = 0; i < c.lines.size(); ++i)
             EXPECT_TRUE(model_reads(s, static_cast<int>(i) + 1, 1, c.lines[i], PLAIN)) << model_dump(s);
         // Nothing outside the window, and the rest of it blank.
@@ -245,7 +247,10 @@ TEST(Flush, SendsThePrintsSinceTheLastFlushInOneWrite) {
         pause_tenth();
         locate(1, 2);
         ring_bell();
-        EXPECT_EQ(recorder.writes(), (std::vector<std::string>{"\x1b[1;1Ha", "\x1b[1;2H\a"}));
+        // (In UTF-8 the reset after the busy screen's last colour, yellow,
+        // goes out with the next text.)
+        const std::string a = form == OutputForm::UTF8 ? "\x1b[1;1H\x1b[37ma" : "\x1b[1;1Ha";
+        EXPECT_EQ(recorder.writes(), (std::vector<std::string>{a, "\x1b[1;2H\a"}));
     }
     set_output_form(OutputForm::UTF8);
 }

@@ -1,0 +1,64 @@
+#include "game/key_help.h"
+
+#include <span>
+
+#include "terminal/console_output.h"
+#include "terminal/keyboard.h"
+#include "terminal/screen.h"
+#include "terminal/screen_image.h"
+#include "terminal/texts.h"
+
+namespace kel {
+
+namespace {
+
+constexpr int KEY_COLUMN = 5;
+constexpr int JAPANESE_COLUMN = 18;
+constexpr int ENGLISH_COLUMN = 47;
+constexpr int FIRST_LINE_ROW = 6;
+
+struct HelpPage {
+    std::string_view heading;
+    std::span<const KeyHelpLine> lines;
+};
+
+HelpPage page_of(HelpScreen screen) {
+    switch (screen) {
+        case HelpScreen::MAIN_MENU: return {TEXT_HELP_MAIN_MENU, HELP_MAIN_MENU};
+        case HelpScreen::PROBLEM_MENU: return {TEXT_HELP_PROBLEM_MENU, HELP_PROBLEM_MENU};
+        case HelpScreen::PLAY: break;
+    }
+    return {TEXT_HELP_PLAY, HELP_PLAY};
+}
+
+void draw_help(const HelpPage& page) {
+    clear_screen();
+    locate(3, KEY_COLUMN);
+    put_bright_yellow(TEXT_HELP_TITLE);
+    put_text("  ");
+    put_bright_cyan(page.heading);
+    int row = FIRST_LINE_ROW;
+    for (const KeyHelpLine& line : page.lines) {
+        locate(row, KEY_COLUMN);
+        put_bright_cyan(line.key);
+        locate(row, JAPANESE_COLUMN);
+        put_text(line.japanese);
+        locate(row, ENGLISH_COLUMN);
+        put_green(line.english);
+        row += 2;
+    }
+    locate(row + 1, KEY_COLUMN);
+    put_bright_green(TEXT_HELP_BACK);
+}
+
+}  // namespace
+
+void show_key_help(HelpScreen screen) {
+    const ScreenImage before = screen_image;
+    draw_help(page_of(screen));
+    next_key();
+    screen_image = before;
+    console_repaint();
+}
+
+}  // namespace kel
