@@ -128,7 +128,7 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
     if (int error = replace_file(target, format_data_file(merged.problems, theirs.kept), identity)) {
         // A new file with no problem in it is a courtesy, not a save: a
         // folder that takes no file loses nothing by refusing it.
-        if (!identity.exists && merged.problems.empty()) {
+        if (!identity.exists && merged.problems.empty() && (error == EACCES || error == EPERM || error == EROFS)) {
             saved = FileIdentity{};
             return 0;
         }
