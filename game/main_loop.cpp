@@ -75,6 +75,18 @@ void place_error_line() {
     locate(row, 1);
 }
 
+// The shell's prompt starts at column 1 of a line of its own: the row after
+// everything on the screen, or a new bottom row when none is left below.
+void place_prompt_below() {
+    const int row = image_last_row_in_use(screen_image) + 1;
+    if (row <= SCREEN_ROWS) {
+        locate(row, 1);
+        return;
+    }
+    locate(SCREEN_ROWS, 1);
+    new_line();
+}
+
 // A fatal error of a drawing or the line input: its line placed as every
 // error line is.
 void fatal_error(std::string_view message) {
@@ -127,8 +139,7 @@ void exit_program() {
     SaveResult saved = save_library();
     if (saved != SaveResult::OK) report_save_failure(saved);
     draw_exit_screen();
-    // The shell's prompt starts on a line of its own, below the message.
-    locate(image_last_row_in_use(screen_image) + 1, 1);
+    place_prompt_below();
     end_program(0);
 }
 
@@ -154,11 +165,15 @@ int signal_of(StopReason reason) {
 
 void save_and_stop(StopReason reason) {
     int signal_number = signal_of(reason);
-    if (!library_loaded) end_program(signal_number != 0 ? 128 + signal_number : 1);
+    if (!library_loaded) {
+        place_prompt_below();
+        end_program(signal_number != 0 ? 128 + signal_number : 1);
+    }
     // End of input: the same leave-taking as Esc at the main menu.
     if (signal_number == 0) exit_program();
     SaveResult saved = save_library();
     if (saved != SaveResult::OK) report_save_failure(saved);
+    place_prompt_below();
     end_program(128 + signal_number);
 }
 

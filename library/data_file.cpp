@@ -125,7 +125,15 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
     // Lines the reader could not hold would be lost by writing the file
     // anew: it is left as it is, and the save fails.
     if (theirs.kept_lost != 0) return EFBIG;
-    if (int error = replace_file(target, format_data_file(merged.problems, theirs.kept), identity)) return error;
+    if (int error = replace_file(target, format_data_file(merged.problems, theirs.kept), identity)) {
+        // A new file with no problem in it is a courtesy, not a save: a
+        // folder that takes no file loses nothing by refusing it.
+        if (!identity.exists && merged.problems.empty() && (error == EACCES || error == EPERM || error == EROFS)) {
+            saved = FileIdentity{};
+            return 0;
+        }
+        return error;
+    }
     if (int error = refresh_file_target(target)) return error;
     saved = identity_now(target);
     return 0;

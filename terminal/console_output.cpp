@@ -380,8 +380,21 @@ void console_give_back() {
 }
 
 void console_give_back_in_signal() {
-    constexpr std::string_view GIVE_BACK = "\x1b[0m\x1b[?25h";
-    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, GIVE_BACK.data(), GIVE_BACK.size());
+    // The cursor also goes to column 1 of a line of its own below the
+    // screen's text (a new bottom row when none is left), so what the shell
+    // writes next does not land inside the game's rows.
+    char bytes[32];
+    std::size_t length = 0;
+    auto append = [&](std::string_view text) {
+        for (char c : text) bytes[length++] = c;
+    };
+    append("\x1b[0m\x1b[?25h\x1b[");
+    const int last = image_last_row_in_use(screen_image);
+    const int row = last < SCREEN_ROWS ? last + 1 : SCREEN_ROWS;
+    if (row >= 10) bytes[length++] = static_cast<char>('0' + row / 10);
+    bytes[length++] = static_cast<char>('0' + row % 10);
+    append(last < SCREEN_ROWS ? ";1H" : ";1H\r\n");
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, bytes, length);
     cursor_shown = 1;
     terminal_given_back = 1;
 }

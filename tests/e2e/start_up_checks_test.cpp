@@ -78,8 +78,8 @@ constexpr uid_t NOBODY = 65534;
 
 // The game started in `folder` as the user nobody in a pseudo-terminal,
 // watched until its main menu: whether the notice stood on row 24 on the
-// way. The game is then left by Esc.
-::testing::AssertionResult notice_on_the_way(const std::string& folder, bool& told) {
+// way. The game is then left by Esc, and its exit status kept.
+::testing::AssertionResult notice_on_the_way(const std::string& folder, bool& told, int& exit_code) {
     PtySession session;
     PtyLaunch launch;
     launch.binary = "/usr/bin/setpriv";
@@ -101,7 +101,7 @@ constexpr uid_t NOBODY = 65534;
         }
         if (model_reads(screen, 8, 5, "★メニュー") && pty_sleeping(session)) {
             pty_send(session, "\x1b");
-            pty_wait_exit(session, 15000, [](const std::string&) {});
+            exit_code = pty_wait_exit(session, 15000, [](const std::string&) {}) ? pty_exit_code(session) : -1;
             return ::testing::AssertionSuccess();
         }
     }
@@ -112,7 +112,8 @@ constexpr uid_t NOBODY = 65534;
 
 // Told at start-up, after the banners, when no save can succeed here (the
 // game then goes on); not when a save can, in a new file or in KEL.DAT.
-// A KEL.DAT the player may not write is never replaced.
+// A KEL.DAT the player may not write is never replaced. Having played
+// nothing, the player leaves without an error wherever the game stands.
 TEST(StartUpChecks, APlaceThatCannotTakeASaveIsToldAtOnce) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
     const struct {
@@ -142,9 +143,11 @@ TEST(StartUpChecks, APlaceThatCannotTakeASaveIsToldAtOnce) {
         }
         chmod(folder.path.c_str(), c.folder_mode);
         bool told = false;
-        EXPECT_TRUE(notice_on_the_way(folder.path, told));
+        int exit_code = -1;
+        EXPECT_TRUE(notice_on_the_way(folder.path, told, exit_code));
         chmod(folder.path.c_str(), 0700);
         EXPECT_EQ(told, c.told);
+        EXPECT_EQ(exit_code, 0);
         if (c.with_file) {
             std::ifstream in(folder.path + "/KEL.DAT", std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixture);

@@ -220,6 +220,12 @@ TEST(ConsoleInputPty, RawModeWhileRunningAndRestoredOnEveryEndingSignal) {
         kel::model_feed(screen, run.output);
         EXPECT_TRUE(screen.cursor_visible);
         EXPECT_EQ(screen.current, kel::Attr{});
+        // Its prompt starts at column 1 of an empty line below the game's
+        // last row, not after the menu's text.
+        const std::string blank_row(80, ' ');
+        EXPECT_EQ(screen.column, 1);
+        EXPECT_EQ(kel::model_text(screen, screen.row, 1, 80), blank_row);
+        EXPECT_NE(kel::model_text(screen, screen.row - 1, 1, 80), blank_row);
         EXPECT_TRUE(WIFEXITED(run.status));
         EXPECT_EQ(WEXITSTATUS(run.status), c.leader_exit);
     }

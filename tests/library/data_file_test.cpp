@@ -294,6 +294,20 @@ TEST_F(DataFile, SavingOnlyTheOpenProblemLeavesTheHeader) {
     EXPECT_EQ(library.problem_count, 0);
 }
 
+// With nothing to save, a folder that takes no new file is no failure:
+// the player who only looked leaves without an error.
+TEST_F(DataFile, NothingToSaveWhereNoFileMayBeMadeIsNoFailure) {
+    add_problem("9876543210", 0, "", "");
+    fs::create_directory("shut");
+    ASSERT_EQ(chdir("shut"), 0);
+    write_testing.hook = [](int) { return EACCES; };  // every step refused, as in a folder of mode 0555
+    const SaveResult result = save_library();
+    write_testing = WriteTesting{};
+    EXPECT_EQ(result, SaveResult::OK);
+    EXPECT_FALSE(fs::exists("KEL.DAT"));
+    ASSERT_EQ(chdir(".."), 0);
+}
+
 TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
     const std::string yamada = std::string("山田　太郎"_sj);
     write_file("KEL.DAT",
