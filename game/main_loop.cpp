@@ -75,16 +75,11 @@ void place_error_line() {
     locate(row, 1);
 }
 
-// The shell's prompt starts at column 1 of a line of its own: the row after
-// everything on the screen, or a new bottom row when none is left below.
+// The shell's prompt starts at column 1 of a line of its own.
 void place_prompt_below() {
-    const int row = image_last_row_in_use(screen_image) + 1;
-    if (row <= SCREEN_ROWS) {
-        locate(row, 1);
-        return;
-    }
-    locate(SCREEN_ROWS, 1);
-    new_line();
+    const PromptPlace place = prompt_place(screen_image);
+    locate(place.row, 1);
+    if (place.new_line) new_line();
 }
 
 // A fatal error of a drawing or the line input: its line placed as every

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "terminal/sjis.h"
+#include "terminal/utf8.h"
 
 namespace kel {
 
@@ -10,41 +11,12 @@ namespace {
 
 constexpr char32_t FULL_WIDTH_ZERO = 0xFF10;
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// A well-formed UTF-8 sequence: no overlong form, no surrogate, nothing
-// past U+10FFFF.
+// A well-formed UTF-8 character, or its first byte alone as no character
+// (each byte of a broken sequence is shown on its own).
 TypedChar utf8_char_at(std::string_view text, std::size_t at) {
-    const auto b = static_cast<unsigned char>(text[at]);
-    if (b < 0x80) return {1, b, true};
-    std::size_t length = 0;
-    char32_t code = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        code = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        code = b & 0x0F;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        code = b & 0x07;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return {1, b, false};
-    }
-    if (at + length > text.size()) return {1, b, false};
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (second < low || second > high) return {1, b, false};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if (!is_continuation(next)) return {1, b, false};
-        code = code << 6 | (next & 0x3F);
-    }
-    return {length, code, true};
+    const Utf8Char c = decode_utf8(text, at);
+    if (!c.valid) return {1, static_cast<unsigned char>(text[at]), false};
+    return {c.length, c.code_point, true};
 }
 
 bool is_control(const TypedChar& c, OutputForm form) {

@@ -380,20 +380,19 @@ void console_give_back() {
 }
 
 void console_give_back_in_signal() {
-    // The cursor also goes to column 1 of a line of its own below the
-    // screen's text (a new bottom row when none is left), so what the shell
-    // writes next does not land inside the game's rows.
+    // The cursor also goes where the shell's prompt has a line of its own,
+    // so what the shell writes next does not land inside the game's rows.
     char bytes[32];
     std::size_t length = 0;
     auto append = [&](std::string_view text) {
         for (char c : text) bytes[length++] = c;
     };
     append("\x1b[0m\x1b[?25h\x1b[");
-    const int last = image_last_row_in_use(screen_image);
-    const int row = last < SCREEN_ROWS ? last + 1 : SCREEN_ROWS;
+    const PromptPlace place = prompt_place(screen_image);
+    const int row = place.row;
     if (row >= 10) bytes[length++] = static_cast<char>('0' + row / 10);
     bytes[length++] = static_cast<char>('0' + row % 10);
-    append(last < SCREEN_ROWS ? ";1H" : ";1H\r\n");
+    append(place.new_line ? ";1H\r\n" : ";1H");
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, bytes, length);
     cursor_shown = 1;
     terminal_given_back = 1;

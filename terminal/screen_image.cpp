@@ -192,6 +192,11 @@ int image_last_row_in_use(const ScreenImage& image) {
     return 0;
 }
 
+PromptPlace prompt_place(const ScreenImage& image) {
+    const int last = image_last_row_in_use(image);
+    return last < SCREEN_ROWS ? PromptPlace{last + 1, false} : PromptPlace{SCREEN_ROWS, true};
+}
+
 std::string image_repaint_text(const ScreenImage& image) {
     std::string out = "\x1b[0m\x1b[2J";
     CellAttr attr;

@@ -73,6 +73,15 @@ std::string_view image_apply(ScreenImage& image, std::string_view cp932, std::st
 const ImageCell& image_cell(const ScreenImage& image, int row, int column);  // 1-based
 // The last row holding anything but default blanks; 0 for a blank screen.
 int image_last_row_in_use(const ScreenImage& image);
+// Where the shell's prompt goes when the program ends: column 1 of the row
+// after the screen's text, or, when the text reaches the bottom row, that
+// row and a new line (the screen moves up one), so the prompt has a line
+// of its own. Only reads the image: safe in a signal handler.
+struct PromptPlace {
+    int row;
+    bool new_line;
+};
+PromptPlace prompt_place(const ScreenImage& image);
 // Are columns first..last of the row blank in the default attribute?
 bool image_area_blank(const ScreenImage& image, int row, int first, int last);
 
