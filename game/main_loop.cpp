@@ -25,6 +25,7 @@
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
+#include "terminal/screen_layout.h"
 #include "terminal/settings.h"
 #include "terminal/stop_signals.h"
 #include "terminal/terminal_session.h"
@@ -44,15 +45,15 @@ void title_sequence() {
 
 void draw_board_frame() {
     constexpr auto FRAME_LINE = TEXT_BOARD_FRAME_LINE;
-    locate(10, 3);
+    locate(BOARD_TOP_ROW, BOARD_LEFT_COLUMN);
     put_bright_yellow(FRAME_LINE);
-    for (int row = 11; row <= 21; ++row) {
-        locate(row, 3);
+    for (int row = BOARD_TOP_ROW + 1; row < BOARD_BOTTOM_ROW; ++row) {
+        locate(row, BOARD_LEFT_COLUMN);
         put_bright_yellow(TEXT_BOARD_FRAME_SIDE);
-        locate(row, 47);
+        locate(row, BOARD_RIGHT_COLUMN);
         put_bright_yellow(TEXT_BOARD_FRAME_SIDE);
     }
-    locate(22, 3);
+    locate(BOARD_BOTTOM_ROW, BOARD_LEFT_COLUMN);
     put_bright_yellow(FRAME_LINE);
 }
 
@@ -62,6 +63,14 @@ void end_program(int exit_code) {
 }
 
 namespace {
+
+// The exit screen: the title, the count of problems saved (where a save
+// that waits says so first) and the problems the file could not take.
+constexpr int EXIT_TITLE_ROW = 10;
+constexpr int EXIT_TITLE_COLUMN = 33;
+constexpr int EXIT_COUNT_ROW = 13;
+constexpr int EXIT_NOT_KEPT_ROW = 15;
+constexpr int EXIT_TEXT_COLUMN = 26;
 
 // An error line starts at column 1 of a row of its own: the row after
 // everything on the screen, or row 1 of the cleared screen when no row
@@ -101,7 +110,7 @@ void report_save_failure(SaveResult saved) {
 // A save that waits for another game's says so where the exit screen's
 // count will stand (the count covers it), and shows it at once.
 void show_save_waiting() {
-    locate(13, 26);
+    locate(EXIT_COUNT_ROW, EXIT_TEXT_COLUMN);
     put_bright_yellow(TEXT_SAVE_WAITING);
     console_flush();
 }
@@ -109,9 +118,9 @@ void show_save_waiting() {
 }  // namespace
 
 void draw_exit_screen() {
-    locate(10, 33);
+    locate(EXIT_TITLE_ROW, EXIT_TITLE_COLUMN);
     put_text(title_text());
-    locate(13, 26);
+    locate(EXIT_COUNT_ROW, EXIT_TEXT_COLUMN);
     if (library.problem_count != 0) {
         put_green(TEXT_SAVED_BEFORE);
         put_text(problem_number_text(library.problem_count));
@@ -122,7 +131,7 @@ void draw_exit_screen() {
     // This run's problems that the full file could not take are not
     // passed over in silence.
     if (problems_not_kept() != 0) {
-        locate(15, 26);
+        locate(EXIT_NOT_KEPT_ROW, EXIT_TEXT_COLUMN);
         put_bright_red(TEXT_NOT_KEPT_BEFORE);
         put_text(problem_number_text(problems_not_kept()));
         put_bright_red(TEXT_NOT_KEPT_AFTER);
@@ -187,7 +196,7 @@ void start_up(int argc, char** argv) {
     // Told now, not after all the play: the records of this run cannot be
     // saved here.
     if (save_sure_to_fail()) {
-        locate(24, 5);
+        locate(STATUS_ROW, LEFT_COLUMN);
         put_bright_yellow(TEXT_CANNOT_SAVE_HERE);
         pause_second();
     }
@@ -215,7 +224,7 @@ void main_loop_cycle() {
         return;
     }
     complete_problem();
-    locate(8, 5);
+    locate(PROMPT_ROW, LEFT_COLUMN);
     put_bright_yellow(TEXT_AGAIN_PROMPT);
     drain_keys();
     const KeyCode key = next_key();
