@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/key_help.h"
-#include "game/main_loop.h"
+#include "game/way_out.h"
 #include "library/library.h"
 #include "library/problem_entry.h"
 #include "library/records_table.h"
