@@ -23,6 +23,7 @@
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
+#include "terminal/language.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
 #include "terminal/settings.h"
@@ -102,7 +103,7 @@ void report_save_failure(SaveResult saved) {
 // count will stand (the count covers it), and shows it at once.
 void show_save_waiting() {
     locate(13, 26);
-    put_bright_yellow(TEXT_SAVE_WAITING);
+    put_bright_yellow(shown(TEXT_SAVE_WAITING));
     console_flush();
 }
 
@@ -113,19 +114,19 @@ void draw_exit_screen() {
     put_text(title_text());
     locate(13, 26);
     if (library.problem_count != 0) {
-        put_green(TEXT_SAVED_BEFORE);
+        put_green(shown(TEXT_SAVED_BEFORE));
         put_text(problem_number_text(library.problem_count));
-        put_green(TEXT_SAVED_AFTER);
+        put_green(shown(TEXT_SAVED_AFTER));
     } else {
-        put_bright_magenta(TEXT_GOODBYE);
+        put_bright_magenta(shown(TEXT_GOODBYE));
     }
     // This run's problems that the full file could not take are not
     // passed over in silence.
     if (problems_not_kept() != 0) {
         locate(15, 26);
-        put_bright_red(TEXT_NOT_KEPT_BEFORE);
+        put_bright_red(shown(TEXT_NOT_KEPT_BEFORE));
         put_text(problem_number_text(problems_not_kept()));
-        put_bright_red(TEXT_NOT_KEPT_AFTER);
+        put_bright_red(shown(TEXT_NOT_KEPT_AFTER));
     }
 }
 
@@ -172,7 +173,7 @@ void save_and_stop(StopReason reason) {
     end_program(128 + signal_number);
 }
 
-void out_of_memory() { default_fatal_handler(TEXT_NO_MEMORY); }
+void out_of_memory() { default_fatal_handler(shown(TEXT_NO_MEMORY)); }
 
 void start_up(int argc, char** argv) {
     clear_screen();
@@ -188,7 +189,7 @@ void start_up(int argc, char** argv) {
     // saved here.
     if (save_sure_to_fail()) {
         locate(24, 5);
-        put_bright_yellow(TEXT_CANNOT_SAVE_HERE);
+        put_bright_yellow(shown(TEXT_CANNOT_SAVE_HERE));
         pause_second();
     }
     draw_board_frame();
@@ -216,7 +217,7 @@ void main_loop_cycle() {
     }
     complete_problem();
     locate(8, 5);
-    put_bright_yellow(TEXT_AGAIN_PROMPT);
+    put_bright_yellow(shown(TEXT_AGAIN_PROMPT));
     drain_keys();
     const KeyCode key = next_key();
     push_back_key(key);
@@ -272,6 +273,9 @@ int run_game(int argc, char** argv) {
     // before the library is saved.
     std::signal(SIGPIPE, SIG_IGN);
     set_output_form(output_form_from_locale());
+    // Known before the first screen: the window's notice has words.
+    settings.language = english_switch_given(command_tail(argc, argv, output_form())) ? Language::ENGLISH
+                                                                                       : language_from_environment();
     terminal_start();
     set_stop_handler(save_and_stop);
     set_save_wait_notice(show_save_waiting);

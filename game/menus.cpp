@@ -45,7 +45,7 @@ void draw_page_from(int first) {
 void main_menu() {
     for (;;) {
         locate(PROMPT_ROW, PROMPT_COLUMN);
-        put_bright_cyan(TEXT_MAIN_MENU_PROMPT);
+        put_bright_cyan(shown(TEXT_MAIN_MENU_PROMPT));
         const KeyCode k = next_key();
         if (k == KEY_ESC) exit_program();
         if (is_down(k)) {
@@ -63,7 +63,7 @@ void main_menu() {
 
 void problem_menu() {
     locate(PROMPT_ROW, PROMPT_COLUMN);
-    put_bright_magenta(TEXT_PROBLEM_MENU_PROMPT);
+    put_bright_magenta(shown(TEXT_PROBLEM_MENU_PROMPT));
     cursor_to_top_row();
     draw_cursor_line();
     KeyCode k = 0;

@@ -32,7 +32,7 @@ using Put = void (*)(std::string_view);
 // as the half-width number right-justified in four columns, or "****"
 // when even that does not fit.
 std::string moves_cell(const Problem& p) {
-    if (p.record == 0) return std::string(TEXT_NO_RECORD);
+    if (p.record == 0) return std::string(shown(TEXT_NO_RECORD));
     if (p.record <= 99) return std::string(fw_number_text(p.record));
     if (p.record > 9999) return "****";
     char buf[8];
@@ -70,7 +70,7 @@ void draw_records_frame() {
         put_bright_magenta(text);
     };
     line(TEXT_TABLE_EDGE);
-    line(TEXT_TABLE_HEADER);
+    line(shown(TEXT_TABLE_HEADER));
     line(TEXT_TABLE_RULE);
     line(TEXT_TABLE_EMPTY_LINE);
     line(TEXT_TABLE_RULE);
@@ -123,7 +123,7 @@ void draw_title_line() {
 
 void draw_status_line() {
     locate(24, 5);
-    put_text(TEXT_STATUS_HINT);
+    put_text(shown(TEXT_STATUS_HINT));
     draw_title_line();
     draw_statistics();
 }
@@ -147,7 +147,7 @@ void draw_statistics() {
     }
     StatisticsFields fields = statistics_fields(library.records_total, n);
     locate(STATISTICS_ROW, STATISTICS_COLUMN);
-    put_magenta(TEXT_AVERAGE);
+    put_magenta(shown(TEXT_AVERAGE));
     put_text(fields.average);
     put_magenta(fields.totals);
 }

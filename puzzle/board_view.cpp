@@ -133,17 +133,17 @@ void erase_move_markers(int p) {
 
 void draw_counter_line(const PlayState& s, bool forward) {
     locate(COUNTER_ROW, 5);
-    if (s.off_trace_depth != 0 || s.move_count == 0) put_bright_green(TEXT_COUNTER_REVERSE);
-    else put_bright_red(TEXT_COUNTER_TRACE);
+    if (s.off_trace_depth != 0 || s.move_count == 0) put_bright_green(shown(TEXT_COUNTER_REVERSE));
+    else put_bright_red(shown(TEXT_COUNTER_TRACE));
     locate(COUNTER_ROW, 16);
-    put_bright_white(s.move_count == 0 ? TEXT_ZERO_COUNT : fw_number_text(s.move_count));
+    put_bright_white(s.move_count == 0 ? shown(TEXT_ZERO_COUNT) : fw_number_text(s.move_count));
     draw_history_field(s, forward);
 }
 
 void draw_history_field(const PlayState& s, bool forward) {
     locate(COUNTER_ROW, 22);
     if (s.over_limit && forward) {
-        put_bright_red(TEXT_OVER_LIMIT);
+        put_bright_red(shown(TEXT_OVER_LIMIT));
     } else {
         locate(COUNTER_ROW, 27);
         std::string_view shown = s.history;
