@@ -8,6 +8,7 @@
 #include "terminal/banner.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
@@ -19,10 +20,6 @@ std::string last_record_name;
 namespace {
 
 constexpr int BLANK_ROW_WIDTH = 69;
-constexpr int PROMPT_ROW = 8;
-constexpr int OVERLINE_ROW = 9;
-constexpr int STATUS_ROW = 24;
-constexpr int LEFT_COLUMN = 5;
 constexpr int NAME_FIELD_COLUMN = 36;
 constexpr int NEW_RECORD_COLUMN = 32;
 // The fewest moves stand between the new-record mark (or the over message)
@@ -121,14 +118,14 @@ void complete_problem() {
 void enter_record_name() {
     locate(PROMPT_ROW, LEFT_COLUMN);
     put_bright_magenta(shown(TEXT_NAME_PROMPT));
-    locate(OVERLINE_ROW, LEFT_COLUMN);
+    locate(UNDER_PROMPT_ROW, LEFT_COLUMN);
     put_bright_red(shown(TEXT_NAME_OVERLINE));
     locate(PROMPT_ROW, NAME_FIELD_COLUMN);
     if (!last_record_name.empty()) queue_keys(last_record_name);
     std::string name = without_commas(read_line(static_cast<int>(NAME_WIDTH)));
     set_holder(name);
     assign_text(last_record_name, name, NAME_WIDTH);
-    locate(OVERLINE_ROW, LEFT_COLUMN);
+    locate(UNDER_PROMPT_ROW, LEFT_COLUMN);
     put_text(shown(TEXT_NAME_OVERLINE_ERASE));
 }
 

@@ -6,16 +6,17 @@
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
-#include "terminal/settings.h"
+#include "terminal/screen_layout.h"
 #include "terminal/texts.h"
 
 namespace kel {
 
 namespace {
 
-constexpr int KEY_COLUMN = 5;
+constexpr int KEY_COLUMN = LEFT_COLUMN;
 constexpr int JAPANESE_COLUMN = 18;
 constexpr int ENGLISH_COLUMN = 47;
+constexpr int TITLE_ROW = 3;
 constexpr int FIRST_LINE_ROW = 6;
 
 struct HelpPage {
@@ -34,7 +35,7 @@ HelpPage page_of(HelpScreen screen) {
 
 void draw_help(const HelpPage& page) {
     clear_screen();
-    locate(3, KEY_COLUMN);
+    locate(TITLE_ROW, KEY_COLUMN);
     put_bright_yellow(shown(TEXT_HELP_TITLE));
     put_text("  ");
     put_bright_cyan(page.heading);

@@ -3,22 +3,19 @@
 #include <cstdint>
 
 #include "game/key_help.h"
-#include "game/main_loop.h"
+#include "game/way_out.h"
 #include "library/library.h"
 #include "library/problem_entry.h"
 #include "library/records_table.h"
 #include "puzzle/board_view.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/texts.h"
 
 namespace kel {
 
 namespace {
-
-constexpr int PROMPT_ROW = 8;
-constexpr int PROMPT_COLUMN = 5;
-constexpr int LAST_LIST_ROW = LIST_FIRST_ROW + PAGE_ROWS - 1;
 
 bool is_down(KeyCode k) { return k == KEY_DOWN || k == KEY_CTRL_J; }
 bool is_up(KeyCode k) { return k == KEY_UP || k == KEY_CTRL_K; }
@@ -44,7 +41,7 @@ void draw_page_from(int first) {
 
 void main_menu() {
     for (;;) {
-        locate(PROMPT_ROW, PROMPT_COLUMN);
+        locate(PROMPT_ROW, LEFT_COLUMN);
         put_bright_cyan(shown(TEXT_MAIN_MENU_PROMPT));
         const KeyCode k = next_key();
         if (k == KEY_ESC) exit_program();
@@ -62,7 +59,7 @@ void main_menu() {
 }
 
 void problem_menu() {
-    locate(PROMPT_ROW, PROMPT_COLUMN);
+    locate(PROMPT_ROW, LEFT_COLUMN);
     put_bright_magenta(shown(TEXT_PROBLEM_MENU_PROMPT));
     cursor_to_top_row();
     draw_cursor_line();
@@ -102,7 +99,7 @@ void menu_cursor_down() {
         ++menu_cursor_row;
         --menu_cursor_problem;
         // Below the bottom row: the page seven lower, cursor on its top row.
-        if (menu_cursor_row > LAST_LIST_ROW) {
+        if (menu_cursor_row > LIST_LAST_ROW) {
             draw_page_from(menu_cursor_problem);
             cursor_to_top_row();
         }

@@ -9,6 +9,7 @@
 #include "terminal/banner.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/texts.h"
 
 namespace kel {
@@ -22,7 +23,7 @@ std::string_view current_solution() {
 }
 
 void draw_play_prompt() {
-    locate(8, 5);
+    locate(PROMPT_ROW, LEFT_COLUMN);
     put_bright_cyan(shown(TEXT_PLAY_PROMPT_1));
     put_bright_yellow(shown(TEXT_PLAY_PROMPT_2));
     put_bright_cyan(shown(TEXT_PLAY_PROMPT_3));
@@ -39,7 +40,7 @@ void unmark_cursor() {
 void mark_cursor() {
     display_style = DisplayStyle::HIGHLIGHT;
     draw_position_label(play.cursor);
-    locate(24, 48);
+    locate(STATUS_ROW, PLAY_CURSOR_COLUMN);
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ void show_step(const MoveReport& report) {
 }
 
 bool confirm_quit() {
-    locate(24, 5);
+    locate(STATUS_ROW, LEFT_COLUMN);
     put_bright_yellow(shown(TEXT_QUIT_QUESTION));
     const bool stop = next_key() == KEY_ESC;
     clear_status_row();

@@ -9,6 +9,7 @@
 #include "puzzle/board_view.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
+#include "terminal/screen_layout.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -17,11 +18,9 @@ namespace kel {
 namespace {
 
 constexpr int LINE_COLUMN = TABLE_COLUMN + 1;
-constexpr int STATISTICS_ROW = 24;
-constexpr int STATISTICS_COLUMN = 58;
 constexpr int STATISTICS_WIDTH = 20;
 constexpr int STATISTICS_LAST_COLUMN = STATISTICS_COLUMN + STATISTICS_WIDTH - 1;
-constexpr int PARKED_ROW = 8;
+// The menus' cursor rests on the prompt's row, right of the prompt.
 constexpr int PARKED_COLUMN = 74;
 constexpr std::string_view SEPARATOR = "|";
 
@@ -64,7 +63,7 @@ void draw_data_line(int row, int n, std::string_view text, Put put) {
 }  // namespace
 
 void draw_records_frame() {
-    int row = 10;
+    int row = TABLE_TOP_ROW;
     auto line = [&row](std::string_view text) {
         locate(row++, TABLE_COLUMN);
         put_bright_magenta(text);
@@ -95,7 +94,7 @@ void draw_cursor_line() {
     int n = menu_cursor_problem;
     if (!is_problem(n)) return;
     draw_data_line(menu_cursor_row, n, library.problems[n].digits, put_bright_on_yellow);
-    locate(PARKED_ROW, PARKED_COLUMN);
+    locate(PROMPT_ROW, PARKED_COLUMN);
 }
 
 void draw_list_page() {
@@ -117,12 +116,12 @@ void draw_list_page() {
 }
 
 void draw_title_line() {
-    locate(24, 26);
+    locate(STATUS_ROW, TITLE_COLUMN);
     put_bright_blue(title_text());
 }
 
 void draw_status_line() {
-    locate(24, 5);
+    locate(STATUS_ROW, LEFT_COLUMN);
     put_text(shown(TEXT_STATUS_HINT));
     draw_title_line();
     draw_statistics();
@@ -139,14 +138,14 @@ void draw_statistics() {
     if (n > 0 && library.problems[n].record == 0) --n;
     if (library.records_total == 0 || n <= 0) {
         // No record left: what an earlier line showed goes.
-        if (!image_area_blank(screen_image, STATISTICS_ROW, STATISTICS_COLUMN, STATISTICS_LAST_COLUMN)) {
-            locate(STATISTICS_ROW, STATISTICS_COLUMN);
+        if (!image_area_blank(screen_image, STATUS_ROW, STATISTICS_COLUMN, STATISTICS_LAST_COLUMN)) {
+            locate(STATUS_ROW, STATISTICS_COLUMN);
             put_text(std::string(STATISTICS_WIDTH, ' '));
         }
         return;
     }
     StatisticsFields fields = statistics_fields(library.records_total, n);
-    locate(STATISTICS_ROW, STATISTICS_COLUMN);
+    locate(STATUS_ROW, STATISTICS_COLUMN);
     put_magenta(shown(TEXT_AVERAGE));
     put_text(fields.average);
     put_magenta(fields.totals);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/key_decoder.h"
 #include "terminal/stop_signals.h"
