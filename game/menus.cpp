@@ -38,7 +38,7 @@ void draw_page_from(int first) {
 void main_menu() {
     for (;;) {
         locate(PROMPT_ROW, LEFT_COLUMN);
-        put_bright_cyan(TEXT_MAIN_MENU_PROMPT);
+        put_bright_cyan(shown(TEXT_MAIN_MENU_PROMPT));
         const KeyCode k = next_key();
         if (k == KEY_ESC) exit_program();
         if (direction_of(k) == Direction::DOWN) {
@@ -56,7 +56,7 @@ void main_menu() {
 
 void problem_menu() {
     locate(PROMPT_ROW, LEFT_COLUMN);
-    put_bright_magenta(TEXT_PROBLEM_MENU_PROMPT);
+    put_bright_magenta(shown(TEXT_PROBLEM_MENU_PROMPT));
     cursor_to_top_row();
     draw_cursor_line();
     KeyCode k = 0;

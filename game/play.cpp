@@ -24,11 +24,11 @@ std::string_view current_solution() {
 
 void draw_play_prompt() {
     locate(PROMPT_ROW, LEFT_COLUMN);
-    put_bright_cyan(TEXT_PLAY_PROMPT_1);
-    put_bright_yellow(TEXT_PLAY_PROMPT_2);
-    put_bright_cyan(TEXT_PLAY_PROMPT_3);
-    put_bright_yellow(TEXT_PLAY_PROMPT_4);
-    put_bright_cyan(TEXT_PLAY_PROMPT_5);
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_1));
+    put_bright_yellow(shown(TEXT_PLAY_PROMPT_2));
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_3));
+    put_bright_yellow(shown(TEXT_PLAY_PROMPT_4));
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_5));
 }
 
 // The cursor's labels drawn plain before it moves, highlighted after.
@@ -117,7 +117,7 @@ void show_step(const MoveReport& report) {
 
 bool confirm_quit() {
     locate(STATUS_ROW, LEFT_COLUMN);
-    put_bright_yellow(TEXT_QUIT_QUESTION);
+    put_bright_yellow(shown(TEXT_QUIT_QUESTION));
     const bool stop = next_key() == KEY_ESC;
     clear_status_row();
     if (stop) return true;
