@@ -63,17 +63,16 @@ PlayEnd play_problem() {
 
 bool handle_play_key() {
     const KeyCode key = next_key();
+    switch (direction_of(key)) {
+        case Direction::RIGHT: cursor_right(); return false;
+        case Direction::LEFT: cursor_left(); return false;
+        case Direction::UP:
+        case Direction::DOWN: move_at_cursor(); return false;
+        case Direction::NONE: break;
+    }
     switch (key) {
         case KEY_ESC: return confirm_quit();
-        case KEY_RIGHT:
-        case KEY_CTRL_L: cursor_right(); break;
-        case KEY_LEFT:
-        case KEY_BS: cursor_left(); break;
-        case KEY_ENTER:
-        case KEY_UP:
-        case KEY_CTRL_K:
-        case KEY_DOWN:
-        case KEY_CTRL_J: move_at_cursor(); break;
+        case KEY_ENTER: move_at_cursor(); break;
         case KEY_SPACE: show_step(take_back(play)); break;
         case KEY_TAB: show_step(trace_forward(play)); break;
         case '0': show_step(forward_move(play, 10)); break;
