@@ -68,8 +68,6 @@ void draw_main_screen() {
     draw_status_line();
 }
 
-std::string title() { return utf8_from_cp932(title_text()); }
-
 const std::vector<ScreenCase>& screen_cases() {
     static const std::vector<ScreenCase> cases = {
         {"main menu",
@@ -87,6 +85,7 @@ const std::vector<ScreenCase>& screen_cases() {
              {16, 56, "  １  | ５ |ANN       ", "   1  |  5 |ANN       "},
              // The hint's last space lies under the title.
              {24, 5, "[ESC]...終わり       ", "[ESC]...Quit         ", PLAIN},
+             {24, 26, "ＫＥＬ v", "KEL v", BRIGHT_BLUE},
              {24, 58, "ave. 5.000     5/1", "ave. 5.000     5/1"},
          }},
         {"problem menu",
