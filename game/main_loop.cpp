@@ -24,7 +24,9 @@
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
+#include "terminal/language.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/settings.h"
 #include "terminal/terminal_session.h"
 #include "terminal/texts.h"
@@ -43,15 +45,15 @@ void title_sequence() {
 
 void draw_board_frame() {
     constexpr auto FRAME_LINE = TEXT_BOARD_FRAME_LINE;
-    locate(10, 3);
+    locate(BOARD_TOP_ROW, BOARD_LEFT_COLUMN);
     put_bright_yellow(FRAME_LINE);
-    for (int row = 11; row <= 21; ++row) {
-        locate(row, 3);
+    for (int row = BOARD_TOP_ROW + 1; row < BOARD_BOTTOM_ROW; ++row) {
+        locate(row, BOARD_LEFT_COLUMN);
         put_bright_yellow(TEXT_BOARD_FRAME_SIDE);
-        locate(row, 47);
+        locate(row, BOARD_RIGHT_COLUMN);
         put_bright_yellow(TEXT_BOARD_FRAME_SIDE);
     }
-    locate(22, 3);
+    locate(BOARD_BOTTOM_ROW, BOARD_LEFT_COLUMN);
     put_bright_yellow(FRAME_LINE);
 }
 
@@ -70,8 +72,8 @@ void start_up(int argc, char** argv) {
     // Told now, not after all the play: the records of this run cannot be
     // saved here.
     if (save_sure_to_fail()) {
-        locate(24, 5);
-        put_bright_yellow(TEXT_CANNOT_SAVE_HERE);
+        locate(STATUS_ROW, LEFT_COLUMN);
+        put_bright_yellow(shown(TEXT_CANNOT_SAVE_HERE));
         pause_second();
     }
     draw_board_frame();
@@ -98,8 +100,8 @@ void main_loop_cycle() {
         return;
     }
     complete_problem();
-    locate(8, 5);
-    put_bright_yellow(TEXT_AGAIN_PROMPT);
+    locate(PROMPT_ROW, LEFT_COLUMN);
+    put_bright_yellow(shown(TEXT_AGAIN_PROMPT));
     drain_keys();
     const KeyCode key = next_key();
     push_back_key(key);
@@ -155,6 +157,9 @@ int run_game(int argc, char** argv) {
     // before the library is saved.
     std::signal(SIGPIPE, SIG_IGN);
     set_output_form(output_form_from_locale());
+    // Known before the first screen: the window's notice has words.
+    settings.language = english_switch_given(command_tail(argc, argv, output_form())) ? Language::ENGLISH
+                                                                                       : language_from_environment();
     terminal_start();
     install_way_out();
     // In a window too small for the screen the notice comes first.

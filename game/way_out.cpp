@@ -22,6 +22,14 @@ void end_program(int exit_code) {
 
 namespace {
 
+// The exit screen: the title, the count of problems saved (where a save
+// that waits says so first) and the problems the file could not take.
+constexpr int EXIT_TITLE_ROW = 10;
+constexpr int EXIT_TITLE_COLUMN = 33;
+constexpr int EXIT_COUNT_ROW = 13;
+constexpr int EXIT_NOT_KEPT_ROW = 15;
+constexpr int EXIT_TEXT_COLUMN = 26;
+
 // True once the library has been read: a stop before that must not write
 // an empty library over the file.
 bool library_loaded = false;
@@ -64,8 +72,8 @@ void report_save_failure(SaveResult saved) {
 // A save that waits for another game's says so where the exit screen's
 // count will stand (the count covers it), and shows it at once.
 void show_save_waiting() {
-    locate(13, 26);
-    put_bright_yellow(TEXT_SAVE_WAITING);
+    locate(EXIT_COUNT_ROW, EXIT_TEXT_COLUMN);
+    put_bright_yellow(shown(TEXT_SAVE_WAITING));
     console_flush();
 }
 
@@ -108,23 +116,23 @@ void install_way_out() {
 void note_library_loaded() { library_loaded = true; }
 
 void draw_exit_screen() {
-    locate(10, 33);
+    locate(EXIT_TITLE_ROW, EXIT_TITLE_COLUMN);
     put_text(title_text());
-    locate(13, 26);
+    locate(EXIT_COUNT_ROW, EXIT_TEXT_COLUMN);
     if (library.problem_count != 0) {
-        put_green(TEXT_SAVED_BEFORE);
+        put_green(shown(TEXT_SAVED_BEFORE));
         put_text(problem_number_text(library.problem_count));
-        put_green(TEXT_SAVED_AFTER);
+        put_green(shown(TEXT_SAVED_AFTER));
     } else {
-        put_bright_magenta(TEXT_GOODBYE);
+        put_bright_magenta(shown(TEXT_GOODBYE));
     }
     // This run's problems that the full file could not take are not
     // passed over in silence.
     if (problems_not_kept() != 0) {
-        locate(15, 26);
-        put_bright_red(TEXT_NOT_KEPT_BEFORE);
+        locate(EXIT_NOT_KEPT_ROW, EXIT_TEXT_COLUMN);
+        put_bright_red(shown(TEXT_NOT_KEPT_BEFORE));
         put_text(problem_number_text(problems_not_kept()));
-        put_bright_red(TEXT_NOT_KEPT_AFTER);
+        put_bright_red(shown(TEXT_NOT_KEPT_AFTER));
     }
 }
 
@@ -137,6 +145,6 @@ void exit_program() {
     end_program(0);
 }
 
-void out_of_memory() { default_fatal_handler(TEXT_NO_MEMORY); }
+void out_of_memory() { default_fatal_handler(shown(TEXT_NO_MEMORY)); }
 
 }  // namespace kel

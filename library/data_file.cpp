@@ -49,15 +49,18 @@ LoadResult load_result_of_errno(int error) {
 }
 
 // A stop signal ends the wait for the lock; a save's wait is told to the
-// player after a second.
-LockWait lock_wait(bool saving) {
+// player after a second. A load that has nothing to read only tries.
+LockWait lock_wait(bool saving, bool file_to_read = true) {
     LockWait wait;
     wait.wake_fd = stop_wake_fd();
     wait.stop_pending = stop_signal_pending;
     if (saving) wait.on_slow = wait_notice;
-    else wait.limit_seconds = LOAD_LOCK_SECONDS;
+    else wait.limit_seconds = file_to_read ? LOAD_LOCK_SECONDS : 0;
     return wait;
 }
+
+// The lock was taken, or another game holds it: a save can have it.
+bool lock_can_be_had(int lock_error) { return lock_error == 0 || lock_error == ETIMEDOUT; }
 
 int read_contents(const FileTarget& target, DataFileContents& contents, FileIdentity& identity,
                   bool follow_link = false) {
@@ -147,17 +150,27 @@ LoadResult load_library() {
     sure_to_fail = false;
     FileTarget target;
     int error = find_file_target(target, DATA_FILE_NAME);
-    // A link into a folder that does not exist is no file yet.
+    // A link into a folder that does not exist is no file yet, and no
+    // save can make one there.
     bool no_file = error == ENOENT || error == ENOTDIR;
     DataFileContents contents;
-    if (error == 0 && target.exists) {
-        // Not while a save is under way, as far as the wait allows.
-        lock_target_folder(target, true, lock_wait(false));
-        error = read_contents(target, contents, loaded_identity);
+    int lock_error = 0;
+    if (error == 0) {
+        // Not while a save is under way, as far as the wait allows; with
+        // nothing to read, only whether the lock can be had at all.
+        lock_error = lock_target_folder(target, true, lock_wait(false, target.exists));
+        if (target.exists) error = read_contents(target, contents, loaded_identity);
     }
-    if (error == 0) sure_to_fail = write_sure_to_fail(target);
+    // Told at the start rather than found at the exit: a folder or file
+    // that takes no write, a lock this file system does not give, a line
+    // the reader could not hold (writing the file anew would lose it).
+    if (error == 0)
+        sure_to_fail = write_sure_to_fail(target) || !lock_can_be_had(lock_error) || contents.kept_lost != 0;
     close_file_target(target);
-    if (no_file) return LoadResult::OK;
+    if (no_file) {
+        sure_to_fail = true;
+        return LoadResult::OK;
+    }
     if (error != 0) {
         forget_loaded_file();
         return load_result_of_errno(error);
@@ -232,17 +245,17 @@ SaveResult save_library() {
 }
 
 std::string_view load_error_text(LoadResult result) {
-    return result == LoadResult::TOO_MANY_FILES ? TEXT_TOO_MANY_FILES : TEXT_LOAD_ERROR;
+    return result == LoadResult::TOO_MANY_FILES ? shown(TEXT_TOO_MANY_FILES) : shown(TEXT_LOAD_ERROR);
 }
 
 std::string_view save_error_text(SaveResult result) {
     switch (result) {
         case SaveResult::OK: return {};
-        case SaveResult::PATH_NOT_FOUND: return TEXT_PATH_NOT_FOUND;
-        case SaveResult::TOO_MANY_FILES: return TEXT_TOO_MANY_FILES;
-        case SaveResult::CREATE_FAILED: return TEXT_CREATE_FAILED;
+        case SaveResult::PATH_NOT_FOUND: return shown(TEXT_PATH_NOT_FOUND);
+        case SaveResult::TOO_MANY_FILES: return shown(TEXT_TOO_MANY_FILES);
+        case SaveResult::CREATE_FAILED: return shown(TEXT_CREATE_FAILED);
     }
-    return TEXT_CREATE_FAILED;
+    return shown(TEXT_CREATE_FAILED);
 }
 
 }  // namespace kel
