@@ -66,6 +66,7 @@ inline constexpr std::string_view TEXT_AGAIN_PROMPT =
 inline constexpr std::string_view TEXT_SAVED_BEFORE = sized("◆ 問題データ数　"_sj, 17);
 inline constexpr std::string_view TEXT_SAVED_AFTER = sized("保存しました ◆"_sj, 15);
 inline constexpr std::string_view TEXT_SAVE_WAITING = sized("◆ 他のゲームの保存を待っています ◆"_sj, 36);
+inline constexpr std::string_view TEXT_SET_ASIDE = sized("◆ 記録を別のファイルに残しました ◆"_sj, 36);
 inline constexpr std::string_view TEXT_NOT_KEPT_BEFORE = sized("◆ 満杯で保存できなかった問題数　"_sj, 33);
 inline constexpr std::string_view TEXT_NOT_KEPT_AFTER = sized(" ◆"_sj, 3);
 inline constexpr std::string_view TEXT_GOODBYE = sized("　　　　　　 ◆ またね ◆ 　　　　　"_sj, 36);
