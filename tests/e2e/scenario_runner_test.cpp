@@ -220,14 +220,10 @@ private:
                 PtyLaunch launch = game_launch(folder_.path, scenario_.args);
                 if (!scenario_.locale.empty()) launch.environment = game_environment(folder_.path, scenario_.locale);
                 if (!scenario_.locale_path.empty()) launch.environment.push_back("LOCPATH=" + scenario_.locale_path);
-<<<<<<< HEAD
-=======
                 if (english()) {
                     if (scenario_.english_env.empty()) launch.args.push_back("/E");
                     else launch.environment.push_back(scenario_.english_env);
                 }
-                launch.directory = folder_.path;
->>>>>>> main
                 launch.input_from_pipe = scenario_.input_pipe;
                 EXPECT_TRUE(pty_launch(session_, launch)) << "cannot start " << KEL_BINARY;
                 return session_.pid > 0;
