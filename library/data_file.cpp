@@ -1,3 +1,29 @@
+// The save, step by step. The bytes are record_format's, the merge
+// library_merge's, the safe writing that of file_target, file_lock,
+// replace_write and in_place_write.
+//
+//  1. Lock: the lock file beside KEL.DAT, exclusive (file_lock). A save
+//     waits for it as long as another game holds it; a stop signal ends
+//     the wait within STOP_GRACE_SECONDS. The load takes it shared, and
+//     reads all the same after LOAD_LOCK_SECONDS (a save held up that
+//     long has been stopped, and writes nothing meanwhile).
+//  2. Look: the name is looked at again under the lock; a link that came
+//     meanwhile is judged afresh (file_target).
+//  3. Clean up: temporaries of saves that died go (replace_write).
+//  4. Read: the file as it is now, by the real reader.
+//  5. Merge: the three versions (what this run read, what it holds, what
+//     the file holds now).
+//  6. Skip when equal: a file that holds the merge already is not written.
+//  7. Replace (a temporary renamed over the file), or, in a folder that
+//     takes no new file, write in place.
+//  8. Sync: the file before the rename, the folder after it.
+//
+// Promises: a reader finds the old library or the new at every moment,
+// also after a kill or a power cut at any step; no save writes without
+// the lock; a save that says it saved has the new library on disk; a file
+// changed under the save by a program that takes no lock is merged again
+// (ESTALE), never written over; a line the reader could not hold is never
+// dropped by a write (the save fails instead).
 #include "library/data_file.h"
 
 #include <fcntl.h>
@@ -6,10 +32,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "library/file_lock.h"
+#include "library/file_target.h"
 #include "library/library.h"
 #include "library/library_merge.h"
 #include "library/record_format.h"
-#include "library/safe_write.h"
+#include "library/replace_write.h"
 #include "terminal/stop_signals.h"
 #include "terminal/texts.h"
 
@@ -109,7 +137,7 @@ FileIdentity identity_now(const FileTarget& target) {
 // with this run's, written unless it is what the file holds already. 0,
 // ESTALE or ELOOP to try again, or an errno.
 int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merged, FileIdentity& saved) {
-    if (int error = lock_target_folder(target, false, lock_wait(true))) return error;
+    if (int error = lock_target(target, false, lock_wait(true))) return error;
     // What is there now is looked at again: a link that appeared while
     // waiting is judged afresh.
     if (int error = refresh_file_target(target)) return error;
@@ -152,7 +180,7 @@ LoadResult load_library() {
     DataFileContents contents;
     if (error == 0 && target.exists) {
         // Not while a save is under way, as far as the wait allows.
-        lock_target_folder(target, true, lock_wait(false));
+        lock_target(target, true, lock_wait(false));
         error = read_contents(target, contents, loaded_identity);
     }
     if (error == 0) sure_to_fail = write_sure_to_fail(target);

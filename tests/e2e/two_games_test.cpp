@@ -2,7 +2,6 @@
 // of its own, started in one folder before either leaves. No record of
 // either may be lost, whichever leaves last and however.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -198,9 +197,11 @@ int trace(const Game& game) {
     }
 }
 
+// The names in the folder, but for the lock file the saves leave.
 std::vector<std::string> entries_of(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "KEL.DAT.lock") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -246,8 +247,11 @@ TEST(TwoGames, AStopWhileTheSaveWaitsGivesUp) {
     ASSERT_TRUE(game.set_record("2345678901", "90", "AAA"));
     const std::string before = read_file(folder.path + "/KEL.DAT");
     // Held as a game stopped in its save would hold it.
-    int lock = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    int lock = open((folder.path + "/KEL.DAT.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock exclusive {};
+    exclusive.l_type = F_WRLCK;
+    exclusive.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(lock, F_OFD_SETLK, &exclusive), 0);
     ASSERT_TRUE(pty_send(game.session, "\x1b"));
     ASSERT_TRUE(game.comes_to_read(13, 26, WAITING));
     kill(game.session.pid, SIGTERM);
@@ -271,7 +275,7 @@ TEST(TwoGames, BothRecordsAreKept) {
     EXPECT_EQ(b.wait_exit(), 0);
     EXPECT_TRUE(model_reads(*b.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*b.screen);
     EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), both_records());
-    EXPECT_EQ(fs::directory_iterator(folder.path)->path().filename(), "KEL.DAT");
+    EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
 }
 
 // One sets a record and leaves; the other only looked and leaves later,
