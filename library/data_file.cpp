@@ -175,17 +175,30 @@ LoadResult load_library() {
     sure_to_fail = false;
     FileTarget target;
     int error = find_file_target(target, DATA_FILE_NAME);
-    // A link into a folder that does not exist is no file yet.
+    // A link into a folder that does not exist is no file yet, and no
+    // save can make one there.
     bool no_file = error == ENOENT || error == ENOTDIR;
     DataFileContents contents;
-    if (error == 0 && target.exists) {
-        // Not while a save is under way, as far as the wait allows.
-        lock_target(target, true, lock_wait(false));
-        error = read_contents(target, contents, loaded_identity);
+    int lock_error = 0;
+    if (error == 0) {
+        if (target.exists) {
+            // Not while a save is under way, as far as the wait allows.
+            lock_target(target, true, lock_wait(false));
+            error = read_contents(target, contents, loaded_identity);
+        }
+        // Whether a save here can have its lock at all.
+        lock_error = lock_unavailable(target);
     }
-    if (error == 0) sure_to_fail = write_sure_to_fail(target);
+    // Told at the start rather than found at the exit: a folder or file
+    // that takes no write, a lock this file system does not give, a line
+    // the reader could not hold (writing the file anew would lose it).
+    if (error == 0)
+        sure_to_fail = write_sure_to_fail(target) || lock_error != 0 || contents.kept_lost != 0;
     close_file_target(target);
-    if (no_file) return LoadResult::OK;
+    if (no_file) {
+        sure_to_fail = true;
+        return LoadResult::OK;
+    }
     if (error != 0) {
         forget_loaded_file();
         return load_result_of_errno(error);
@@ -260,17 +273,17 @@ SaveResult save_library() {
 }
 
 std::string_view load_error_text(LoadResult result) {
-    return result == LoadResult::TOO_MANY_FILES ? TEXT_TOO_MANY_FILES : TEXT_LOAD_ERROR;
+    return result == LoadResult::TOO_MANY_FILES ? shown(TEXT_TOO_MANY_FILES) : shown(TEXT_LOAD_ERROR);
 }
 
 std::string_view save_error_text(SaveResult result) {
     switch (result) {
         case SaveResult::OK: return {};
-        case SaveResult::PATH_NOT_FOUND: return TEXT_PATH_NOT_FOUND;
-        case SaveResult::TOO_MANY_FILES: return TEXT_TOO_MANY_FILES;
-        case SaveResult::CREATE_FAILED: return TEXT_CREATE_FAILED;
+        case SaveResult::PATH_NOT_FOUND: return shown(TEXT_PATH_NOT_FOUND);
+        case SaveResult::TOO_MANY_FILES: return shown(TEXT_TOO_MANY_FILES);
+        case SaveResult::CREATE_FAILED: return shown(TEXT_CREATE_FAILED);
     }
-    return TEXT_CREATE_FAILED;
+    return shown(TEXT_CREATE_FAILED);
 }
 
 }  // namespace kel

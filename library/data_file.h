@@ -29,8 +29,10 @@ SaveResult save_library();
 void forget_loaded_file();
 
 // Found by load_library: a save here is sure to fail (a read-only file
-// system, a KEL.DAT the player may not write, or no KEL.DAT and a folder
-// that takes no new file).
+// system, a KEL.DAT the player may not write, no KEL.DAT and a folder
+// that takes no new file, a KEL.DAT that is a link into a folder that is
+// not there, a file system that gives no lock, or a line the reader could
+// not hold).
 bool save_sure_to_fail();
 // After save_library: how many of this run's problems with records did not
 // fit into the 999 the file holds.

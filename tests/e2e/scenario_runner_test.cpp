@@ -324,7 +324,9 @@ private:
         }
         // The save's lock file stays, as it must.
         for (const std::string& name : folder_entries(folder_.path))
-            if (name != "KEL.DAT.lock") EXPECT_EQ(name, "KEL.DAT") << "left behind in the program's folder";
+            if (name != "KEL.DAT.lock") {
+                EXPECT_EQ(name, "KEL.DAT") << "left behind in the program's folder";
+            }
     }
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "game/main_loop.h"
+#include "game/way_out.h"
 #include "library/data_file.h"
 #include "library/library.h"
 #include "library/records_table.h"

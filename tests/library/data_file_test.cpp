@@ -1,5 +1,6 @@
 #include "library/data_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -256,7 +258,7 @@ TEST_F(DataFile, WhatCannotBeReadAsAFileIsRefused) {
     EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
     fs::remove("KEL.DAT");
 
-    EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR);
+    EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR.japanese);
 }
 
 TEST_F(DataFile, AnUnreadableFileIsRefused) {
@@ -434,9 +436,9 @@ TEST_F(DataFile, SaveFailures) {
     EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
 
     EXPECT_EQ(library.problem_count, 1);  // nothing saved, nothing taken away
-    EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND);
-    EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES);
-    EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED);
+    EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND.japanese);
+    EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES.japanese);
+    EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED.japanese);
 }
 
 // A run that changed nothing writes nothing: the file keeps its inode,
@@ -524,4 +526,45 @@ TEST_F(DataFile, ASaveThatWouldLoseALineItCouldNotHoldFails) {
     EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
     EXPECT_TRUE(read_file("KEL.DAT") == file);
     EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+}
+
+// Known at the load, before any play, that a save here will fail: a line
+// the reader cannot hold (as long as a line of no digits word may be, or
+// a hole of a sparse file inside it), a KEL.DAT that is a link into a
+// folder that is not there. Not for a long line it holds, nor for a link
+// to a file not made yet. The save then fails as told, and only then.
+TEST_F(DataFile, ASaveSureToFailIsKnownAtTheLoad) {
+    const std::string header = std::string(data_file_header()) + "\r\n";
+    const std::string problem = "  1, 2,2345678901,ABC       ,90\r\n";
+    const auto with_hole = [&](std::int64_t hole) {
+        write_file("KEL.DAT", header + problem + "ab");
+        int fd = open("KEL.DAT", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "cd\r\n", 4, static_cast<off_t>(header.size() + problem.size() + 2 + hole)), 4);
+        close(fd);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool sure_to_fail;
+    } cases[] = {
+        {"a line of no digits word longer than the reader holds",
+         [&] { write_file("KEL.DAT", header + problem + std::string(KEPT_LIMIT + 1, 'x') + "\r\n"); }, true},
+        {"a hole of 2 GB inside a line", [&] { with_hole(2LL * 1024 * 1024 * 1024); }, true},
+        {"a link into a folder that is not there", [] { ASSERT_EQ(symlink("gone/KEL.DAT", "KEL.DAT"), 0); }, true},
+        {"a long line the reader holds",
+         [&] { write_file("KEL.DAT", header + problem + std::string(KEPT_LIMIT / 2, 'x') + "\r\n"); }, false},
+        {"a small hole inside a line", [&] { with_hole(4096); }, false},
+        {"a link to a file not made yet", [] { ASSERT_EQ(symlink("other.dat", "KEL.DAT"), 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("KEL.DAT");
+        fs::remove("other.dat");
+        c.make();
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        EXPECT_EQ(save_sure_to_fail(), c.sure_to_fail);
+        add_problem("3456789012", 4, "NEW       ", "1234");
+        EXPECT_EQ(save_library() != SaveResult::OK, c.sure_to_fail);
+    }
 }
