@@ -329,8 +329,11 @@ private:
                 EXPECT_TRUE(same_file(scenario_.dat_after, bytes));
                 break;
         }
+        // The save's lock file stays, as it must.
         for (const std::string& name : folder_entries(folder_.path))
-            EXPECT_EQ(name, "KEL.DAT") << "left behind in the program's folder";
+            if (name != "KEL.DAT.lock") {
+                EXPECT_EQ(name, "KEL.DAT") << "left behind in the program's folder";
+            }
     }
 };
 
