@@ -73,17 +73,27 @@ GameRun run_in(const std::string& folder, const std::vector<std::string>& argv) 
     return run;
 }
 
-const std::string CANNOT_SAVE = "※注意※　ここには保存できません。";
+// The words watched for, in the language of the run.
+struct NoticeWords {
+    const char* name;
+    std::vector<std::string> switches;
+    std::string cannot_save;
+    std::string menu;
+};
+const NoticeWords JAPANESE{"Japanese", {}, "※注意※　ここには保存できません。", "★メニュー"};
+const NoticeWords ENGLISH{"English", {"/E"}, "※ Note ※ Records cannot be saved here.", "★Menu"};
 constexpr uid_t NOBODY = 65534;
 
 // The game started in `folder` as the user nobody in a pseudo-terminal,
 // watched until its main menu: whether the notice stood on row 24 on the
 // way. The game is then left by Esc, and its exit status kept.
-::testing::AssertionResult notice_on_the_way(const std::string& folder, bool& told, int& exit_code) {
+::testing::AssertionResult notice_on_the_way(const std::string& folder, bool& told, int& exit_code,
+                                             const NoticeWords& words = JAPANESE) {
     PtySession session;
     PtyLaunch launch;
     launch.binary = "/usr/bin/setpriv";
     launch.args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
+    launch.args.insert(launch.args.end(), words.switches.begin(), words.switches.end());
     launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
     launch.directory = folder;
     if (!pty_launch(session, launch)) return ::testing::AssertionFailure() << "cannot start the game";
@@ -96,10 +106,10 @@ constexpr uid_t NOBODY = 65534;
         for (std::size_t from = 0; from < bytes.size();) {
             std::size_t next = std::min(bytes.find('\x1b', from + 1), bytes.size());
             model_feed(screen, std::string_view(bytes).substr(from, next - from));
-            told = told || model_reads(screen, 24, 5, CANNOT_SAVE, BRIGHT_YELLOW);
+            told = told || model_reads(screen, 24, 5, words.cannot_save, BRIGHT_YELLOW);
             from = next;
         }
-        if (model_reads(screen, 8, 5, "★メニュー") && pty_sleeping(session)) {
+        if (model_reads(screen, 8, 5, words.menu) && pty_sleeping(session)) {
             pty_send(session, "\x1b");
             exit_code = pty_wait_exit(session, 15000, [](const std::string&) {}) ? pty_exit_code(session) : -1;
             return ::testing::AssertionSuccess();
@@ -152,6 +162,23 @@ TEST(StartUpChecks, APlaceThatCannotTakeASaveIsToldAtOnce) {
             std::ifstream in(folder.path + "/KEL.DAT", std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixture);
         }
+    }
+}
+
+// The notice in English on the English screens.
+TEST(StartUpChecks, TheNoticeIsInTheLanguageOfTheScreens) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
+    for (const NoticeWords* words : {&JAPANESE, &ENGLISH}) {
+        SCOPED_TRACE(words->name);
+        TempFolder folder("kel-place");
+        ASSERT_FALSE(folder.path.empty());
+        chmod(folder.path.c_str(), 0555);
+        bool told = false;
+        int exit_code = -1;
+        EXPECT_TRUE(notice_on_the_way(folder.path, told, exit_code, *words));
+        chmod(folder.path.c_str(), 0700);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(exit_code, 0);
     }
 }
 
