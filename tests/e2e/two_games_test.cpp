@@ -2,7 +2,6 @@
 // of its own, started in one folder before either leaves. No record of
 // either may be lost, whichever leaves last and however.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -24,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/screen.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
@@ -53,45 +52,16 @@ std::string read_file(const std::string& path) {
 }
 
 // One game: its terminal and the screen as the terminal model reads it.
-struct Game {
-    PtySession session;
-    std::unique_ptr<TerminalModel> screen = std::make_unique<TerminalModel>();
+struct Game : GameOnPty {
     bool as_other_user = false;  // the user nobody's game (the tests run as root)
 
     bool start(const std::string& folder) {
-        PtyLaunch launch;
-        launch.binary = KEL_BINARY;
-        launch.args = {"/L10"};
+        PtyLaunch launch = game_launch(folder, {"/L10"});
         if (as_other_user) {
             launch.binary = "/usr/bin/setpriv";
             launch.args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
         }
-        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder};
-        launch.directory = folder;
-        return pty_launch(session, launch);
-    }
-
-    // Reads the output until the screen reads `text` at (row, column) and
-    // the game sleeps in its key wait.
-    ::testing::AssertionResult shows(int row, int column, const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::string got = pty_read(session, 20);
-            if (!got.empty()) {
-                model_feed(*screen, got);
-                continue;
-            }
-            if (model_reads(*screen, row, column, text) && pty_sleeping(session)) return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-            << "the screen never read " << text << " at (" << row << "," << column << "):\n"
-            << model_dump(*screen);
-    }
-
-    // Types the keys and waits for the screen they lead to.
-    ::testing::AssertionResult keys(const std::string& bytes, int row, int column, const std::string& text) {
-        if (!pty_send(session, bytes)) return ::testing::AssertionFailure() << "the game takes no keys";
-        return shows(row, column, text);
+        return GameOnPty::start(launch);
     }
 
     // A typed-in problem played to a new record with the given moves, one
@@ -109,21 +79,7 @@ struct Game {
         return result;
     }
 
-    // Reads the output until the screen reads `text` at (row, column),
-    // whatever the game is doing meanwhile.
-    ::testing::AssertionResult comes_to_read(int row, int column, const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            model_feed(*screen, pty_read(session, 20));
-            if (model_reads(*screen, row, column, text)) return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the screen never read " << text << ":\n" << model_dump(*screen);
-    }
-
-    int wait_exit() {
-        bool ended = pty_wait_exit(session, 15000, [&](const std::string& got) { model_feed(*screen, got); });
-        return ended ? pty_exit_code(session) : -1;
-    }
+    int wait_exit() { return wait_for_exit(15000); }
 };
 
 const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
@@ -210,9 +166,25 @@ int trace(const Game& game) {
     }
 }
 
+// Takes the save's lock of the folder's KEL.DAT, as a game stopped in its
+// save holds it: the descriptor, or -1.
+int hold_save_lock(const std::string& folder) {
+    int fd = open((folder + "/KEL.DAT.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock exclusive {};
+    exclusive.l_type = F_WRLCK;
+    exclusive.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &exclusive) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The names in the folder, but for the lock file the saves leave.
 std::vector<std::string> entries_of(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "KEL.DAT.lock") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -273,8 +245,8 @@ TEST(TwoGames, AStopWhileTheSaveWaitsLosesNoRecord) {
         const std::string before = read_file(folder.path + "/KEL.DAT");
         const std::string after = data_file({FIXTURE_LINE, "  2, 2,2345678901,AAA       ,90"});
         // Held as a game stopped in its save would hold it.
-        int lock = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        int lock = hold_save_lock(folder.path);
+        ASSERT_GE(lock, 0);
         ASSERT_TRUE(pty_send(game.session, "\x1b"));
         ASSERT_TRUE(game.comes_to_read(13, 26, WAITING));
         kill(game.session.pid, SIGTERM);
@@ -349,7 +321,7 @@ TEST(TwoGames, BothRecordsAreKept) {
     EXPECT_EQ(b.wait_exit(), 0);
     EXPECT_TRUE(model_reads(*b.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*b.screen);
     EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), both_records());
-    EXPECT_EQ(fs::directory_iterator(folder.path)->path().filename(), "KEL.DAT");
+    EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
 }
 
 // One sets a record and leaves; the other only looked and leaves later,
