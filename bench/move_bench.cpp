@@ -10,6 +10,7 @@
 #include "game/play.h"
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
+#include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/screen.h"
 #include "terminal/settings.h"

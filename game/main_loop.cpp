@@ -24,6 +24,7 @@
 #include "terminal/console_output.h"
 #include "terminal/fatal.h"
 #include "terminal/keyboard.h"
+#include "terminal/language.h"
 #include "terminal/screen.h"
 #include "terminal/screen_layout.h"
 #include "terminal/settings.h"
@@ -72,7 +73,7 @@ void start_up(int argc, char** argv) {
     // saved here.
     if (save_sure_to_fail()) {
         locate(STATUS_ROW, LEFT_COLUMN);
-        put_bright_yellow(TEXT_CANNOT_SAVE_HERE);
+        put_bright_yellow(shown(TEXT_CANNOT_SAVE_HERE));
         pause_second();
     }
     draw_board_frame();
@@ -100,7 +101,7 @@ void main_loop_cycle() {
     }
     complete_problem();
     locate(PROMPT_ROW, LEFT_COLUMN);
-    put_bright_yellow(TEXT_AGAIN_PROMPT);
+    put_bright_yellow(shown(TEXT_AGAIN_PROMPT));
     drain_keys();
     const KeyCode key = next_key();
     push_back_key(key);
@@ -156,6 +157,9 @@ int run_game(int argc, char** argv) {
     // before the library is saved.
     std::signal(SIGPIPE, SIG_IGN);
     set_output_form(output_form_from_locale());
+    // Known before the first screen: the window's notice has words.
+    settings.language = english_switch_given(command_tail(argc, argv, output_form())) ? Language::ENGLISH
+                                                                                       : language_from_environment();
     terminal_start();
     install_way_out();
     // In a window too small for the screen the notice comes first.

@@ -17,14 +17,10 @@ namespace kel {
 
 namespace {
 
-bool is_down(KeyCode k) { return k == KEY_DOWN || k == KEY_CTRL_J; }
-bool is_up(KeyCode k) { return k == KEY_UP || k == KEY_CTRL_K; }
-bool is_left(KeyCode k) { return k == KEY_LEFT || k == KEY_BS; }
-bool is_right(KeyCode k) { return k == KEY_RIGHT || k == KEY_CTRL_L; }
-
 // Keys that start play: they are handed back so that play reads them first.
 bool is_play_key(KeyCode k) {
-    return k == KEY_ENTER || is_left(k) || is_right(k) || k == '0' || (k >= '2' && k <= '9');
+    const Direction d = direction_of(k);
+    return k == KEY_ENTER || d == Direction::LEFT || d == Direction::RIGHT || k == '0' || (k >= '2' && k <= '9');
 }
 
 void cursor_to_top_row() {
@@ -42,10 +38,10 @@ void draw_page_from(int first) {
 void main_menu() {
     for (;;) {
         locate(PROMPT_ROW, LEFT_COLUMN);
-        put_bright_cyan(TEXT_MAIN_MENU_PROMPT);
+        put_bright_cyan(shown(TEXT_MAIN_MENU_PROMPT));
         const KeyCode k = next_key();
         if (k == KEY_ESC) exit_program();
-        if (is_down(k)) {
+        if (direction_of(k) == Direction::DOWN) {
             problem_menu();
         } else if (is_play_key(k)) {
             push_back_key(k);
@@ -60,7 +56,7 @@ void main_menu() {
 
 void problem_menu() {
     locate(PROMPT_ROW, LEFT_COLUMN);
-    put_bright_magenta(TEXT_PROBLEM_MENU_PROMPT);
+    put_bright_magenta(shown(TEXT_PROBLEM_MENU_PROMPT));
     cursor_to_top_row();
     draw_cursor_line();
     KeyCode k = 0;
@@ -68,11 +64,15 @@ void problem_menu() {
         discard_keys();
         k = next_key();
         if (k == KEY_ESC || k == KEY_ENTER) break;
-        if (is_up(k)) menu_cursor_up();
-        else if (is_down(k)) menu_cursor_down();
-        else if (is_left(k)) menu_page_newer();
-        else if (is_right(k)) menu_page_older();
-        else if (k == '?') show_key_help(HelpScreen::PROBLEM_MENU);
+        switch (direction_of(k)) {
+            case Direction::UP: menu_cursor_up(); break;
+            case Direction::DOWN: menu_cursor_down(); break;
+            case Direction::LEFT: menu_page_newer(); break;
+            case Direction::RIGHT: menu_page_older(); break;
+            case Direction::NONE:
+                if (k == '?') show_key_help(HelpScreen::PROBLEM_MENU);
+                break;
+        }
     }
     draw_list_line();
     if (k == KEY_ESC) return;

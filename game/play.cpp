@@ -24,11 +24,11 @@ std::string_view current_solution() {
 
 void draw_play_prompt() {
     locate(PROMPT_ROW, LEFT_COLUMN);
-    put_bright_cyan(TEXT_PLAY_PROMPT_1);
-    put_bright_yellow(TEXT_PLAY_PROMPT_2);
-    put_bright_cyan(TEXT_PLAY_PROMPT_3);
-    put_bright_yellow(TEXT_PLAY_PROMPT_4);
-    put_bright_cyan(TEXT_PLAY_PROMPT_5);
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_1));
+    put_bright_yellow(shown(TEXT_PLAY_PROMPT_2));
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_3));
+    put_bright_yellow(shown(TEXT_PLAY_PROMPT_4));
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_5));
 }
 
 // The cursor's labels drawn plain before it moves, highlighted after.
@@ -63,17 +63,16 @@ PlayEnd play_problem() {
 
 bool handle_play_key() {
     const KeyCode key = next_key();
+    switch (direction_of(key)) {
+        case Direction::RIGHT: cursor_right(); return false;
+        case Direction::LEFT: cursor_left(); return false;
+        case Direction::UP:
+        case Direction::DOWN: move_at_cursor(); return false;
+        case Direction::NONE: break;
+    }
     switch (key) {
         case KEY_ESC: return confirm_quit();
-        case KEY_RIGHT:
-        case KEY_CTRL_L: cursor_right(); break;
-        case KEY_LEFT:
-        case KEY_BS: cursor_left(); break;
-        case KEY_ENTER:
-        case KEY_UP:
-        case KEY_CTRL_K:
-        case KEY_DOWN:
-        case KEY_CTRL_J: move_at_cursor(); break;
+        case KEY_ENTER: move_at_cursor(); break;
         case KEY_SPACE: show_step(take_back(play)); break;
         case KEY_TAB: show_step(trace_forward(play)); break;
         case '0': show_step(forward_move(play, 10)); break;
@@ -118,7 +117,7 @@ void show_step(const MoveReport& report) {
 
 bool confirm_quit() {
     locate(STATUS_ROW, LEFT_COLUMN);
-    put_bright_yellow(TEXT_QUIT_QUESTION);
+    put_bright_yellow(shown(TEXT_QUIT_QUESTION));
     const bool stop = next_key() == KEY_ESC;
     clear_status_row();
     if (stop) return true;

@@ -73,7 +73,7 @@ void report_save_failure(SaveResult saved) {
 // count will stand (the count covers it), and shows it at once.
 void show_save_waiting() {
     locate(EXIT_COUNT_ROW, EXIT_TEXT_COLUMN);
-    put_bright_yellow(TEXT_SAVE_WAITING);
+    put_bright_yellow(shown(TEXT_SAVE_WAITING));
     console_flush();
 }
 
@@ -120,19 +120,19 @@ void draw_exit_screen() {
     put_text(title_text());
     locate(EXIT_COUNT_ROW, EXIT_TEXT_COLUMN);
     if (library.problem_count != 0) {
-        put_green(TEXT_SAVED_BEFORE);
+        put_green(shown(TEXT_SAVED_BEFORE));
         put_text(problem_number_text(library.problem_count));
-        put_green(TEXT_SAVED_AFTER);
+        put_green(shown(TEXT_SAVED_AFTER));
     } else {
-        put_bright_magenta(TEXT_GOODBYE);
+        put_bright_magenta(shown(TEXT_GOODBYE));
     }
     // This run's problems that the full file could not take are not
     // passed over in silence.
     if (problems_not_kept() != 0) {
         locate(EXIT_NOT_KEPT_ROW, EXIT_TEXT_COLUMN);
-        put_bright_red(TEXT_NOT_KEPT_BEFORE);
+        put_bright_red(shown(TEXT_NOT_KEPT_BEFORE));
         put_text(problem_number_text(problems_not_kept()));
-        put_bright_red(TEXT_NOT_KEPT_AFTER);
+        put_bright_red(shown(TEXT_NOT_KEPT_AFTER));
     }
 }
 
@@ -145,6 +145,6 @@ void exit_program() {
     end_program(0);
 }
 
-void out_of_memory() { default_fatal_handler(TEXT_NO_MEMORY); }
+void out_of_memory() { default_fatal_handler(shown(TEXT_NO_MEMORY)); }
 
 }  // namespace kel

@@ -236,17 +236,17 @@ SaveResult save_library() {
 }
 
 std::string_view load_error_text(LoadResult result) {
-    return result == LoadResult::TOO_MANY_FILES ? TEXT_TOO_MANY_FILES : TEXT_LOAD_ERROR;
+    return result == LoadResult::TOO_MANY_FILES ? shown(TEXT_TOO_MANY_FILES) : shown(TEXT_LOAD_ERROR);
 }
 
 std::string_view save_error_text(SaveResult result) {
     switch (result) {
         case SaveResult::OK: return {};
-        case SaveResult::PATH_NOT_FOUND: return TEXT_PATH_NOT_FOUND;
-        case SaveResult::TOO_MANY_FILES: return TEXT_TOO_MANY_FILES;
-        case SaveResult::CREATE_FAILED: return TEXT_CREATE_FAILED;
+        case SaveResult::PATH_NOT_FOUND: return shown(TEXT_PATH_NOT_FOUND);
+        case SaveResult::TOO_MANY_FILES: return shown(TEXT_TOO_MANY_FILES);
+        case SaveResult::CREATE_FAILED: return shown(TEXT_CREATE_FAILED);
     }
-    return TEXT_CREATE_FAILED;
+    return shown(TEXT_CREATE_FAILED);
 }
 
 }  // namespace kel

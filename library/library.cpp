@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "library/draw_source.h"
+#include "library/random_problem_source.h"
 #include "library/records_table.h"
 #include "puzzle/play_state.h"
 #include "terminal/screen_layout.h"

@@ -1,11 +1,11 @@
-// The command line: the switches /L, /F, /O and /S, and the requests for the
+// The command line: the switches /L, /F, /O, /S and /E, and the requests for the
 // usage and the version that are answered before the game starts.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "terminal/console_output.h"
+#include "terminal/charset.h"
 
 namespace kel {
 
@@ -16,6 +16,9 @@ constexpr std::size_t COMMAND_TAIL_CAPACITY = 127;
 // and never ending in half a character. What has no CP932 form becomes "?".
 std::string command_tail(int argc, char** argv, OutputForm form);
 void parse_command_line(std::string_view tail);
+// Does the tail hold the switch "/E" (or "/e"), which asks for the English
+// screens? Read before the first screen, which may already hold words.
+bool english_switch_given(std::string_view tail);
 
 // "--help" or "-h", and "--version", as whole arguments anywhere on the
 // command line; a word that starts with "--", or with "-" and a letter,

@@ -69,10 +69,10 @@ std::optional<EntryError> check_entry(std::string_view text) {
 void show_entry_error(EntryError error) {
     locate(STATUS_ROW, LEFT_COLUMN);
     switch (error) {
-        case EntryError::ZERO_AT_END: put_bright_yellow(TEXT_ERROR_ZERO_AT_END); break;
-        case EntryError::REPEATED_DIGIT: put_bright_yellow(TEXT_ERROR_REPEATED_DIGIT); break;
-        case EntryError::BAD_SEQUENCE: put_bright_yellow(TEXT_ERROR_BAD_SEQUENCE); break;
-        case EntryError::LIBRARY_FULL: put_bright_yellow(TEXT_ERROR_LIBRARY_FULL); break;
+        case EntryError::ZERO_AT_END: put_bright_yellow(shown(TEXT_ERROR_ZERO_AT_END)); break;
+        case EntryError::REPEATED_DIGIT: put_bright_yellow(shown(TEXT_ERROR_REPEATED_DIGIT)); break;
+        case EntryError::BAD_SEQUENCE: put_bright_yellow(shown(TEXT_ERROR_BAD_SEQUENCE)); break;
+        case EntryError::LIBRARY_FULL: put_bright_yellow(shown(TEXT_ERROR_LIBRARY_FULL)); break;
     }
     pause_second();
 }
@@ -98,7 +98,7 @@ void enter_problem() {
     }
     digits_used.fill(false);
     locate(STATUS_ROW, LEFT_COLUMN);
-    put_bright_green(TEXT_ENTRY_PROMPT);
+    put_bright_green(shown(TEXT_ENTRY_PROMPT));
     locate(STATUS_ROW, FIELD_COLUMN);
     suppress_next_newline();
     std::string text = read_line(FIELD_WIDTH);

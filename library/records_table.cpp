@@ -31,7 +31,7 @@ using Put = void (*)(std::string_view);
 // as the half-width number right-justified in four columns, or "****"
 // when even that does not fit.
 std::string moves_cell(const Problem& p) {
-    if (p.record == 0) return std::string(TEXT_NO_RECORD);
+    if (p.record == 0) return std::string(shown(TEXT_NO_RECORD));
     if (p.record <= 99) return std::string(fw_number_text(p.record));
     if (p.record > 9999) return "****";
     char buf[8];
@@ -69,7 +69,7 @@ void draw_records_frame() {
         put_bright_magenta(text);
     };
     line(TEXT_TABLE_EDGE);
-    line(TEXT_TABLE_HEADER);
+    line(shown(TEXT_TABLE_HEADER));
     line(TEXT_TABLE_RULE);
     line(TEXT_TABLE_EMPTY_LINE);
     line(TEXT_TABLE_RULE);
@@ -122,7 +122,7 @@ void draw_title_line() {
 
 void draw_status_line() {
     locate(STATUS_ROW, LEFT_COLUMN);
-    put_text(TEXT_STATUS_HINT);
+    put_text(shown(TEXT_STATUS_HINT));
     draw_title_line();
     draw_statistics();
 }
@@ -146,7 +146,7 @@ void draw_statistics() {
     }
     StatisticsFields fields = statistics_fields(library.records_total, n);
     locate(STATUS_ROW, STATISTICS_COLUMN);
-    put_magenta(TEXT_AVERAGE);
+    put_magenta(shown(TEXT_AVERAGE));
     put_text(fields.average);
     put_magenta(fields.totals);
 }

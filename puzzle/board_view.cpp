@@ -133,17 +133,17 @@ void erase_move_markers(int p) {
 
 void draw_counter_line(const PlayState& s, bool forward) {
     locate(STATUS_ROW, LEFT_COLUMN);
-    if (s.off_trace_depth != 0 || s.move_count == 0) put_bright_green(TEXT_COUNTER_REVERSE);
-    else put_bright_red(TEXT_COUNTER_TRACE);
+    if (s.off_trace_depth != 0 || s.move_count == 0) put_bright_green(shown(TEXT_COUNTER_REVERSE));
+    else put_bright_red(shown(TEXT_COUNTER_TRACE));
     locate(STATUS_ROW, COUNT_COLUMN);
-    put_bright_white(s.move_count == 0 ? TEXT_ZERO_COUNT : fw_number_text(s.move_count));
+    put_bright_white(s.move_count == 0 ? shown(TEXT_ZERO_COUNT) : fw_number_text(s.move_count));
     draw_history_field(s, forward);
 }
 
 void draw_history_field(const PlayState& s, bool forward) {
     locate(STATUS_ROW, OVER_LIMIT_COLUMN);
     if (s.over_limit && forward) {
-        put_bright_red(TEXT_OVER_LIMIT);
+        put_bright_red(shown(TEXT_OVER_LIMIT));
     } else {
         locate(STATUS_ROW, HISTORY_COLUMN);
         std::string_view shown = s.history;

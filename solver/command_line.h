@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/console_output.h"
+#include "terminal/charset.h"
 
 namespace kel {
 

@@ -1,13 +1,10 @@
 #include "terminal/console_output.h"
 
 #include <errno.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
-#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -25,7 +22,6 @@ namespace kel {
 
 namespace {
 
-OutputForm current_form = OutputForm::UTF8;
 std::string* captured_cp932 = nullptr;
 std::string* captured_written = nullptr;
 // The attributes as the terminal has them, followed across writes (the
@@ -247,18 +243,6 @@ void convert_character(std::string& out, Utf8Form& form, const ImagePiece& piece
     }
 }
 
-// Shift-JIS, Shift_JIS-2004, CP932 and the other names of the family.
-bool is_shift_jis_codeset(const char* codeset) {
-    std::string name;
-    for (const char* p = codeset; *p; ++p) {
-        if (*p == '-' || *p == '_') continue;
-        name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
-    }
-    for (std::string_view prefix : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MS932", "MSKANJI", "IBM943"})
-        if (name.starts_with(prefix)) return true;
-    return false;
-}
-
 // Standard output may share a non-blocking open file with the keyboard:
 // a write waits until the terminal takes more, but not once a stop came in
 // (what the terminal does not take is then dropped). Write errors are not
@@ -266,15 +250,6 @@ bool is_shift_jis_codeset(const char* codeset) {
 void send_to_terminal(std::string_view bytes) { write_all(STDOUT_FILENO, bytes, stop_wake_fd(), stop_signal_pending); }
 
 }  // namespace
-
-OutputForm output_form_from_locale() {
-    std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && is_shift_jis_codeset(codeset) ? OutputForm::SHIFT_JIS : OutputForm::UTF8;
-}
-
-void set_output_form(OutputForm form) { current_form = form; }
-OutputForm output_form() { return current_form; }
 
 std::string cp932_to_terminal_utf8(std::string_view text, Utf8Form& form, ScreenImage& image) {
     std::string out;
@@ -336,7 +311,7 @@ void prepare_terminal(std::string& out) {
 void write_through(ScreenImage& image, std::string_view cp932_bytes) {
     if (cp932_bytes.empty()) return;
     std::string* out = terminal_bytes();
-    if (out && current_form == OutputForm::UTF8) {
+    if (out && output_form() == OutputForm::UTF8) {
         prepare_terminal(*out);
         append_terminal_utf8(*out, cp932_bytes, terminal_form, image, captured_cp932);
         return;

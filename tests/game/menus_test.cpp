@@ -177,8 +177,8 @@ TEST_F(Menus, MainMenuHandsBackThePlayKeyAndIgnoresTheRest) {
     auto s = cap.screen();
     EXPECT_TRUE(model_reads(s, 8, 5, "★メニュー", BRIGHT_CYAN));
     std::size_t prompts = 0;
-    for (std::size_t at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT); at != std::string::npos;
-         at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT, at + 1))
+    for (std::size_t at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT.japanese); at != std::string::npos;
+         at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT.japanese, at + 1))
         ++prompts;
     EXPECT_EQ(prompts, 6u);
     read_key();

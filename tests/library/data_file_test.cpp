@@ -258,7 +258,7 @@ TEST_F(DataFile, WhatCannotBeReadAsAFileIsRefused) {
     EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
     fs::remove("KEL.DAT");
 
-    EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR);
+    EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR.japanese);
 }
 
 TEST_F(DataFile, AnUnreadableFileIsRefused) {
@@ -436,9 +436,9 @@ TEST_F(DataFile, SaveFailures) {
     EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
 
     EXPECT_EQ(library.problem_count, 1);  // nothing saved, nothing taken away
-    EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND);
-    EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES);
-    EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED);
+    EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND.japanese);
+    EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES.japanese);
+    EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED.japanese);
 }
 
 // A run that changed nothing writes nothing: the file keeps its inode,

@@ -86,6 +86,28 @@ TEST(Options, SwitchSShowsTheFewestMoves) {
     }
 }
 
+// "/E" asks for the English screens, read by the same rule as the other
+// switches both before the first screen and with them; nothing else
+// changes, and without it the language stays as the locale chose it.
+TEST(Options, SwitchEAsksForEnglish) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},          {"/E", true},   {"/e", true},     {"/English /F", true},
+        {"/L100,/e", true},   {"E /X -E", false}, {std::string("／E"_sj), false}, {"/S /O", false},
+    };
+    for (const auto& [tail, english] : cases) {
+        SCOPED_TRACE(tail);
+        reset_library_state();
+        EXPECT_EQ(english_switch_given(tail), english);
+        parse_command_line(tail);
+        EXPECT_EQ(settings.language, english ? Language::ENGLISH : Language::JAPANESE);
+        EXPECT_EQ(settings.units_per_second, tail.find("/L100") != std::string::npos ? 100 : 0);
+    }
+    reset_library_state();
+    settings.language = Language::ENGLISH;  // from the locale
+    parse_command_line("/F");
+    EXPECT_EQ(settings.language, Language::ENGLISH);
+}
+
 namespace {
 
 struct Arguments {

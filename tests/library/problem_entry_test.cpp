@@ -82,7 +82,7 @@ void library_with_an_open_problem() {
 }
 
 void expect_status_line(const TerminalModel& s) {
-    EXPECT_TRUE(model_reads(s, 24, 5, utf8_from_cp932(TEXT_STATUS_HINT.substr(0, 21)), PLAIN));
+    EXPECT_TRUE(model_reads(s, 24, 5, utf8_from_cp932(shown(TEXT_STATUS_HINT).substr(0, 21)), PLAIN));
     EXPECT_TRUE(model_reads(s, 24, 26, utf8_from_cp932(title_text()), BRIGHT_BLUE));
 }
 
@@ -94,9 +94,9 @@ TEST_P(EntryScreen, ARefusalShowsItsLineOverThePromptThenTheStatusLine) {
         std::string_view line;
     };
     const Case cases[] = {
-        {"1234567890\r", TEXT_ERROR_ZERO_AT_END},
-        {"1234567891\r", TEXT_ERROR_REPEATED_DIGIT},
-        {"123456789\r", TEXT_ERROR_BAD_SEQUENCE},
+        {"1234567890\r", shown(TEXT_ERROR_ZERO_AT_END)},
+        {"1234567891\r", shown(TEXT_ERROR_REPEATED_DIGIT)},
+        {"123456789\r", shown(TEXT_ERROR_BAD_SEQUENCE)},
     };
     library_with_an_open_problem();
     const std::string open_digits = library.problems[2].digits;
@@ -127,8 +127,8 @@ TEST_P(EntryScreen, AFullLibraryTakesNoProblem) {
     EXPECT_EQ(library.problems[MAX_PROBLEMS].digits, "2345678901");
     EXPECT_EQ(library.problems[MAX_PROBLEMS].record, 3);
     EXPECT_EQ(library.current_problem, 5);
-    EXPECT_EQ(capture.cp932.find(TEXT_ENTRY_PROMPT.substr(0, 10)), std::string::npos);
-    EXPECT_TRUE(model_reads(before_status_line(), 24, 5, utf8_from_cp932(TEXT_ERROR_LIBRARY_FULL), BRIGHT_YELLOW));
+    EXPECT_EQ(capture.cp932.find(shown(TEXT_ENTRY_PROMPT).substr(0, 10)), std::string::npos);
+    EXPECT_TRUE(model_reads(before_status_line(), 24, 5, utf8_from_cp932(shown(TEXT_ERROR_LIBRARY_FULL)), BRIGHT_YELLOW));
     expect_status_line(after());
     EXPECT_EQ(console_take_key(), '3');
 }
@@ -140,8 +140,8 @@ TEST_P(EntryScreen, EscOrAnEmptyFieldEndsWithoutAnErrorLine) {
         script_console_input(keys);
         enter_problem();
         EXPECT_TRUE(
-            model_reads(before_status_line(), 24, 5, utf8_from_cp932(TEXT_ENTRY_PROMPT.substr(0, 29)), BRIGHT_GREEN));
-        EXPECT_EQ(capture.cp932.find(TEXT_ERROR_BAD_SEQUENCE.substr(0, 10)), std::string::npos);
+            model_reads(before_status_line(), 24, 5, utf8_from_cp932(shown(TEXT_ENTRY_PROMPT).substr(0, 29)), BRIGHT_GREEN));
+        EXPECT_EQ(capture.cp932.find(shown(TEXT_ERROR_BAD_SEQUENCE).substr(0, 10)), std::string::npos);
         expect_status_line(after());
     }
 }
@@ -157,6 +157,6 @@ TEST_P(EntryScreen, AnAcceptedProblemTakesThePlaceOfTheOpenProblem) {
     EXPECT_EQ(library.current_problem, 2);
     auto s = after();
     EXPECT_TRUE(model_reads(s, 15, 68, "2345678901", BRIGHT_WHITE));  // the top line of the list page
-    EXPECT_EQ(capture.cp932.find(TEXT_ERROR_BAD_SEQUENCE.substr(0, 10)), std::string::npos);
+    EXPECT_EQ(capture.cp932.find(shown(TEXT_ERROR_BAD_SEQUENCE).substr(0, 10)), std::string::npos);
     expect_status_line(s);
 }

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "puzzle/play_state.h"
+#include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/key_decoder.h"
 #include "terminal/keyboard.h"
