@@ -10,6 +10,7 @@
 #include "library/library_merge.h"
 #include "library/record_format.h"
 #include "library/safe_write.h"
+#include "library/stash_file.h"
 #include "terminal/stop_signals.h"
 #include "terminal/texts.h"
 
@@ -111,9 +112,15 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
     DataFileContents theirs;
     FileIdentity identity;
     if (int error = read_contents(target, theirs, identity)) return error;
-    merged = merge_libraries(loaded_problems, ours, theirs.problems);
+    // The records that saves which had to give up put aside come first, as
+    // if those saves had been made before this one.
+    const std::vector<Stash> stashes = read_stashes(target);
+    Problems now = theirs.problems;
+    for (const Stash& stash : stashes) now = merge_libraries(stash.base, stash.ours, now).problems;
+    merged = merge_libraries(loaded_problems, ours, now);
     if (identity.exists && same_problems(merged.problems, theirs.problems)) {
         saved = identity;  // the file holds all of it already
+        remove_stashes(target, stashes);
         return 0;
     }
     // Lines the reader could not hold would be lost by writing the file
@@ -128,6 +135,7 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
         }
         return error;
     }
+    remove_stashes(target, stashes);
     if (int error = refresh_file_target(target)) return error;
     saved = identity_now(target);
     return 0;
@@ -215,7 +223,7 @@ SaveResult save_library() {
         // Nothing changed in this run and the file is the one it read:
         // nothing is written, so nothing the reader could not show is lost.
         if (loaded_identity.exists && same_problems(ours, loaded_problems) &&
-            same_identity(identity_now(target), loaded_identity)) {
+            same_identity(identity_now(target), loaded_identity) && !stash_waiting(target)) {
             merged.problems = ours;
             saved = loaded_identity;
             break;
@@ -223,6 +231,13 @@ SaveResult save_library() {
         error = save_under_lock(target, ours, merged, saved);
         if (error != ESTALE && error != ELOOP) break;
         close_file_target(target);
+    }
+    // A stop came while another game held the lock: this run's records
+    // are put aside for the next save, instead of being lost.
+    if (error == ETIMEDOUT) {
+        error = write_stash(target, ours, loaded_problems);
+        close_file_target(target);
+        return error == 0 ? SaveResult::SET_ASIDE : result_of_errno(error);
     }
     close_file_target(target);  // and the lock with it
     if (error != 0) return result_of_errno(error);
@@ -241,7 +256,8 @@ std::string_view load_error_text(LoadResult result) {
 
 std::string_view save_error_text(SaveResult result) {
     switch (result) {
-        case SaveResult::OK: return {};
+        case SaveResult::OK:
+        case SaveResult::SET_ASIDE: return {};
         case SaveResult::PATH_NOT_FOUND: return shown(TEXT_PATH_NOT_FOUND);
         case SaveResult::TOO_MANY_FILES: return shown(TEXT_TOO_MANY_FILES);
         case SaveResult::CREATE_FAILED: return shown(TEXT_CREATE_FAILED);

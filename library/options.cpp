@@ -26,7 +26,8 @@ constexpr std::string_view USAGE =
     "1 to 10, in as few moves as you can.\n"
     "\n"
     "Switches (capital or small letters; other words are ignored, but an option\n"
-    "kel does not know, -x or --word, is refused with exit status 2):\n"
+    "kel does not know, -x or --word, is refused with exit status 2; -- ends the\n"
+    "options):\n"
     "  /Ln  n delay units per second instead of measuring them at start-up\n"
     "  /F   highlights in reverse video; no settle wait after a move\n"
     "  /O   draw a reversal as whole rows at once, without the pause\n"
@@ -84,10 +85,13 @@ CommandRequest word_request(std::string_view arg) {
     return CommandRequest::PLAY;
 }
 
+// "--" ends the options: the words after it are the game's.
+bool ends_options(std::string_view arg) { return arg == "--"; }
+
 }  // namespace
 
 CommandRequest command_request(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc && !ends_options(argv[i]); ++i)
         if (const CommandRequest request = word_request(argv[i]); request != CommandRequest::PLAY) return request;
     return CommandRequest::PLAY;
 }
@@ -96,7 +100,7 @@ std::string_view usage_text() { return USAGE; }
 std::string_view version_text() { return VERSION; }
 
 std::string unknown_option_text(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && !ends_options(argv[i]); ++i) {
         const CommandRequest request = word_request(argv[i]);
         if (request == CommandRequest::UNKNOWN_OPTION)
             return "kel: unknown option " + escaped_text(argv[i]) + " (kel --help shows the usage)\n";

@@ -27,7 +27,8 @@ bool english_switch_given(std::string_view tail);
 // "--help" or "-h", and "--version", as whole arguments anywhere on the
 // command line; a word that starts with "--", or with "-" and a letter,
 // and is neither of them is an unknown option. The first of these counts;
-// every other word goes to the game.
+// every other word goes to the game. "--" ends the options: no word after
+// it is one.
 enum class CommandRequest { PLAY, HELP, VERSION, UNKNOWN_OPTION };
 CommandRequest command_request(int argc, char** argv);
 std::string_view usage_text();    // ASCII, lines within 80 columns

@@ -186,7 +186,10 @@ TEST(Options, RequestsAreWholeArgumentsAndTheFirstCounts) {
         {{"-H"}, CommandRequest::UNKNOWN_OPTION},
         {{"-version"}, CommandRequest::UNKNOWN_OPTION},
         {{"-hx"}, CommandRequest::UNKNOWN_OPTION},
-        {{"--"}, CommandRequest::UNKNOWN_OPTION},
+        // "--" ends the options.
+        {{"--"}, CommandRequest::PLAY},
+        {{"/F", "--", "--help", "--bogus", "-x"}, CommandRequest::PLAY},
+        {{"--version", "--"}, CommandRequest::VERSION},
         {{"--help", "--bogus"}, CommandRequest::HELP},
         {{"--bogus", "--version"}, CommandRequest::UNKNOWN_OPTION},
     };
@@ -219,6 +222,8 @@ TEST(Options, TheUnknownOptionsLineNamesTheFirstOneSafely) {
          "kel: unknown option --\\x1B]2;t\\x07\\xE3\\x81\\x82 (kel --help shows the usage)\n"},
         {{"/F", "--version", "--bogus"}, ""},
         {{"/X", "-5"}, ""},
+        {{"--", "--bogus"}, ""},
+        {{"-x", "--"}, "kel: unknown option -x (kel --help shows the usage)\n"},
     };
     for (const Case& c : cases) {
         Arguments args(c.args);
