@@ -34,27 +34,6 @@ bool is_stash_name(std::string_view entry, std::string_view name) {
     return true;
 }
 
-// A step that changes the disk, as the test hook of the safe writing sees
-// it: 0 to go on, or the errno the step fails with.
-int next_step() {
-    ++write_testing.steps;
-    return write_testing.hook ? write_testing.hook(write_testing.steps) : 0;
-}
-
-int write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (int error = next_step()) return error;
-        std::size_t size = write_testing.write_limit != 0 ? std::min(bytes.size(), write_testing.write_limit)
-                                                          : bytes.size();
-        ssize_t n = write(fd, bytes.data(), size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 // Readable by whoever may read the data file, so that any game sharing it
 // can merge the stash.
 mode_t stash_mode(const FileTarget& target) {
@@ -139,7 +118,7 @@ int write_stash(const FileTarget& target, const std::vector<Problem>& ours, cons
         // Held until the stash is whole: a save that finds it unlocked and
         // cut short takes it for what a dead writer left.
         flock(fd, LOCK_EX | LOCK_NB);
-        int error = write_all(fd, text);
+        int error = write_bytes(fd, text);
         if (error == 0 && target.exists) {
             // The data file's group, where the player may give it.
             [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), target.info.st_gid);

@@ -55,6 +55,7 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     ASSERT_EQ(tcgetattr(session.master, &after), 0);
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal was left raw";
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "KEL.DAT.lock") ++entries;  // the save's lock file stays
     EXPECT_EQ(entries, 0) << "a file was left";
 }

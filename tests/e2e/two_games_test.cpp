@@ -2,7 +2,6 @@
 // of its own, started in one folder before either leaves. No record of
 // either may be lost, whichever leaves last and however.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -210,9 +209,25 @@ int trace(const Game& game) {
     }
 }
 
+// Takes the save's lock of the folder's KEL.DAT, as a game stopped in its
+// save holds it: the descriptor, or -1.
+int hold_save_lock(const std::string& folder) {
+    int fd = open((folder + "/KEL.DAT.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock exclusive {};
+    exclusive.l_type = F_WRLCK;
+    exclusive.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &exclusive) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The names in the folder, but for the lock file the saves leave.
 std::vector<std::string> entries_of(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "KEL.DAT.lock") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -273,8 +288,8 @@ TEST(TwoGames, AStopWhileTheSaveWaitsLosesNoRecord) {
         const std::string before = read_file(folder.path + "/KEL.DAT");
         const std::string after = data_file({FIXTURE_LINE, "  2, 2,2345678901,AAA       ,90"});
         // Held as a game stopped in its save would hold it.
-        int lock = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        int lock = hold_save_lock(folder.path);
+        ASSERT_GE(lock, 0);
         ASSERT_TRUE(pty_send(game.session, "\x1b"));
         ASSERT_TRUE(game.comes_to_read(13, 26, WAITING));
         kill(game.session.pid, SIGTERM);
@@ -349,7 +364,7 @@ TEST(TwoGames, BothRecordsAreKept) {
     EXPECT_EQ(b.wait_exit(), 0);
     EXPECT_TRUE(model_reads(*b.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*b.screen);
     EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), both_records());
-    EXPECT_EQ(fs::directory_iterator(folder.path)->path().filename(), "KEL.DAT");
+    EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
 }
 
 // One sets a record and leaves; the other only looked and leaves later,
