@@ -123,9 +123,7 @@ int front_from_copy(int fd, off_t copy_at, off_t length) {
 // its step 4) first gets its text back at the front from the copy. On a
 // failed step the front is put back from the copy, and the error returned.
 // Every name of a file with several links sees the new text.
-int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected) {
-    int fd = openat(target.dir_fd, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+int write_in_place_descriptor(int fd, std::string_view text, const FileIdentity& expected) {
     struct stat info;
     int error = 0;
     Layout layout;
@@ -143,13 +141,9 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     if (error == 0 && text.empty()) {
         error = truncate_file(fd, 0);
         if (error == 0) error = sync_file(fd);
-        close(fd);
         return error;
     }
-    if (error != 0) {
-        close(fd);
-        return error;
-    }
+    if (error != 0) return error;
 
     const off_t old_size = layout.size;
     const off_t old_length = layout.text_length;
@@ -175,7 +169,6 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     if (error == 0) error = sync_file(fd);
     if (error != 0) {
         [[maybe_unused]] int ignored = truncate_file(fd, old_size);
-        close(fd);
         return error;
     }
 
@@ -192,14 +185,20 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
         // The file reads as O as long as its byte 0 is the mark; the front
         // goes back from the copy where the disk still takes it.
         if (front_from_copy(fd, copy_at, old_length) == 0 && truncate_file(fd, old_length) == 0) sync_file(fd);
-        close(fd);
         return error;
     }
 
     // 5. The copy goes.
     if (truncate_file(fd, new_length) == 0) sync_file(fd);
-    if (close(fd) != 0) return errno == EINTR ? 0 : errno;
     return 0;
+}
+
+int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected) {
+    int fd = openat(target.dir_fd, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = write_in_place_descriptor(fd, text, expected);
+    if (close(fd) != 0 && error == 0) return errno == EINTR ? 0 : errno;
+    return error;
 }
 
 }  // namespace kel
