@@ -87,6 +87,25 @@ int signal_of(StopReason reason) {
     }
 }
 
+// The status of a stop signal that came in (during the save, say), else
+// `otherwise`.
+int exit_status(int otherwise) {
+    const int signal_number = signal_of(pending_stop());
+    return signal_number != 0 ? 128 + signal_number : otherwise;
+}
+
+// The records went into a file of their own: said on the cleared screen,
+// where the count would have stood.
+[[noreturn]] void end_set_aside() {
+    clear_screen();
+    locate(EXIT_TITLE_ROW, EXIT_TITLE_COLUMN);
+    put_text(title_text());
+    locate(EXIT_COUNT_ROW, EXIT_TEXT_COLUMN);
+    put_bright_yellow(shown(TEXT_SET_ASIDE));
+    place_prompt_below();
+    end_program(exit_status(1));
+}
+
 // The terminal went away, input ended, or a stop signal came from outside:
 // the records of the run are saved exactly as leaving through the main menu
 // would save them, instead of being lost. Runs in normal code (from the key
@@ -100,6 +119,7 @@ void save_and_stop(StopReason reason) {
     // End of input: the same leave-taking as Esc at the main menu.
     if (signal_number == 0) exit_program();
     SaveResult saved = save_library();
+    if (saved == SaveResult::SET_ASIDE) end_set_aside();
     if (saved != SaveResult::OK) report_save_failure(saved);
     place_prompt_below();
     end_program(128 + signal_number);
@@ -139,10 +159,12 @@ void draw_exit_screen() {
 void exit_program() {
     clear_screen();
     SaveResult saved = save_library();
+    if (saved == SaveResult::SET_ASIDE) end_set_aside();
     if (saved != SaveResult::OK) report_save_failure(saved);
     draw_exit_screen();
     place_prompt_below();
-    end_program(0);
+    // A stop signal that came during the save ends with its own status.
+    end_program(exit_status(0));
 }
 
 void out_of_memory() { default_fatal_handler(shown(TEXT_NO_MEMORY)); }

@@ -1,7 +1,5 @@
 // KEL.DAT: the steps of reading the library at start-up and writing it at
-// the exit. The bytes of the file are record_format's, the merge with what
-// another game saved is library_merge's, and the safe writing is
-// safe_write's.
+// the exit. The save's steps are told at the top of data_file.cpp.
 #pragma once
 
 #include <string_view>
@@ -14,7 +12,9 @@ namespace kel {
 constexpr std::string_view DATA_FILE_NAME = "KEL.DAT";
 
 enum class LoadResult { OK, CANNOT_OPEN, TOO_MANY_FILES };
-enum class SaveResult { OK, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
+// SET_ASIDE: the lock could not be had before a stop, and the records
+// went into a file of their own beside the data file (see stash_file.h).
+enum class SaveResult { OK, SET_ASIDE, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
 
 // Reads KEL.DAT and remembers what it read and which file it was: the save
 // merges with what another game has saved meanwhile, and writes nothing
@@ -22,10 +22,11 @@ enum class SaveResult { OK, PATH_NOT_FOUND, TOO_MANY_FILES, CREATE_FAILED };
 LoadResult load_library();
 // The same for a data file elsewhere (the companion tools read any file).
 LoadResult load_library_from(std::string_view path);
-// Writes the library (without the open problem) under the lock on the
-// folder, merged with what the file holds now; the library then holds
-// what was saved. Waits while another game saves; a stop signal ends the
-// wait within a few seconds, and the save fails.
+// Writes the library (without the open problem) under the lock of the
+// file, merged with what the file holds now and with what saves that
+// gave up put aside; the library then holds what was saved. Waits while
+// another game saves; a stop signal ends the wait within a few seconds,
+// and the records are put aside (SET_ASIDE).
 SaveResult save_library();
 // Tests: forget what load_library read (a fresh run).
 void forget_loaded_file();

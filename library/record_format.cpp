@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -224,7 +225,7 @@ void append_right_justified(std::string& out, unsigned value, std::size_t width)
 }  // namespace
 
 std::string_view data_file_header() {
-    static const std::string header = std::string(DATA_FILE_HEADER) + std::string(japanese_title_text());
+    static const std::string header = std::string(DATA_FILE_HEADER) + std::string(title_text_in(Language::JAPANESE));
     return header;
 }
 

@@ -293,7 +293,9 @@ void put_bright_on_blue(std::string_view text) { put_coloured(on_form("\x1b[1;44
 void put_bright_on_yellow(std::string_view text) { put_coloured(on_form("\x1b[1;43m", "\x1b[1;33;7m"), text); }
 
 std::string_view title_text() { return shown(TITLE_TEXT); }
-std::string_view japanese_title_text() { return TITLE_TEXT.japanese; }
+std::string_view title_text_in(Language language) {
+    return language == Language::ENGLISH ? TITLE_TEXT.english : TITLE_TEXT.japanese;
+}
 
 std::string_view title_banner_row(int r) {
     check_index(r, 1, BANNER_ROWS);

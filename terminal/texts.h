@@ -173,6 +173,9 @@ inline constexpr Text TEXT_SAVED_AFTER =
 inline constexpr Text TEXT_SAVE_WAITING =
     sized("◆ 他のゲームの保存を待っています ◆"_sj,
           "◆ Another game is saving... ◆     "_sj, 36);
+inline constexpr Text TEXT_SET_ASIDE =
+    sized("◆ 記録を別のファイルに残しました ◆"_sj,
+          "◆ Records put in a separate file ◆"_sj, 36);
 inline constexpr Text TEXT_NOT_KEPT_BEFORE =
     sized("◆ 満杯で保存できなかった問題数　"_sj,
           "◆ Not saved, the file was full: "_sj, 33);

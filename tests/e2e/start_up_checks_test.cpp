@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "terminal/screen.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
@@ -80,32 +80,18 @@ constexpr uid_t NOBODY = 65534;
 // watched until its main menu: whether the notice stood on row 24 on the
 // way. The game is then left by Esc, and its exit status kept.
 ::testing::AssertionResult notice_on_the_way(const std::string& folder, bool& told, int& exit_code) {
-    PtySession session;
-    PtyLaunch launch;
+    GameOnPty game;
+    PtyLaunch launch = game_launch(folder, {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"});
     launch.binary = "/usr/bin/setpriv";
-    launch.args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
-    launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
-    launch.directory = folder;
-    if (!pty_launch(session, launch)) return ::testing::AssertionFailure() << "cannot start the game";
-    TerminalModel screen;
+    if (!game.start(launch)) return ::testing::AssertionFailure() << "cannot start the game";
     told = false;
-    for (int i = 0; i < 1000; ++i) {
-        // In pieces that each begin at an escape sequence, so that every
-        // text is looked at before the next lands.
-        const std::string bytes = pty_read(session, 20);
-        for (std::size_t from = 0; from < bytes.size();) {
-            std::size_t next = std::min(bytes.find('\x1b', from + 1), bytes.size());
-            model_feed(screen, std::string_view(bytes).substr(from, next - from));
-            told = told || model_reads(screen, 24, 5, CANNOT_SAVE, BRIGHT_YELLOW);
-            from = next;
-        }
-        if (model_reads(screen, 8, 5, "★メニュー") && pty_sleeping(session)) {
-            pty_send(session, "\x1b");
-            exit_code = pty_wait_exit(session, 15000, [](const std::string&) {}) ? pty_exit_code(session) : -1;
-            return ::testing::AssertionSuccess();
-        }
-    }
-    return ::testing::AssertionFailure() << "the main menu never came:\n" << model_dump(screen);
+    // Every text is looked at before the next lands.
+    game.watch = [&] { told = told || model_reads(*game.screen, 24, 5, CANNOT_SAVE, BRIGHT_YELLOW); };
+    if (!game.wait_for_key_wait([&] { return game.reads(8, 5, "★メニュー"); }))
+        return ::testing::AssertionFailure() << "the main menu never came:\n" << model_dump(*game.screen);
+    game.type("\x1b");
+    exit_code = game.wait_for_exit(15000);
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/terminal_model.h"
 
@@ -89,12 +91,7 @@ struct PtyRun {
     }
 
     // Asleep in the key wait (nothing else in the game blocks).
-    bool waiting_for_key() const {
-        std::ifstream wchan("/proc/" + std::to_string(game) + "/wchan");
-        std::string where;
-        std::getline(wchan, where);
-        return where.find("poll") != std::string::npos;
-    }
+    bool waiting_for_key() const { return sleeps_waiting_for_input(game); }
 
     std::string output;  // what the game wrote, as far as read
 
@@ -135,6 +132,11 @@ bool start_on_pty(PtyRun& run) {
     if ((run.before.c_lflag & ECHO) == 0) return false;  // raw mode must show
     int report[2];
     if (pipe(report) != 0) return false;
+    // The game's environment, built before the fork.
+    std::vector<std::string> environment = kel::game_environment(run.directory);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     run.leader = fork();
     if (run.leader == 0) {
         close(run.master);
@@ -154,7 +156,7 @@ bool start_on_pty(PtyRun& run) {
             signal(SIGTTOU, SIG_DFL);
             rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
+            execle(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr), envp.data());
             _exit(127);
         }
         setpgid(game, game);

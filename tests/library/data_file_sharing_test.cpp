@@ -172,8 +172,7 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     pid_t other = fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
-        int folder = open(".", O_RDONLY | O_DIRECTORY);
-        if (flock(folder, LOCK_EX) != 0) _exit(1);
+        if (take_save_lock() < 0) _exit(1);
         if (write(ready[1], "x", 1) != 1) _exit(2);
         char told;
         if (read(notice[0], &told, 1) != 1) _exit(3);
@@ -196,8 +195,7 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     // A game that died holding the lock does not hold it any more.
     pid_t dead = fork();
     if (dead == 0) {
-        int folder = open(".", O_RDONLY | O_DIRECTORY);
-        flock(folder, LOCK_EX);
+        take_save_lock();
         pause();
         _exit(0);
     }
