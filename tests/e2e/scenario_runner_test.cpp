@@ -195,7 +195,10 @@ private:
     void report_checks(const Step& step, Reading& reading) {
         SCOPED_TRACE(std::string(width_name(reading.model->ambiguous)) + " terminal");
         bool failed = false;
-        if (english() && !step.typed_japanese) {
+        // Once the program has ended the screen may have scrolled for the
+        // shell's prompt; its last screen was checked before.
+        const bool ended = step.kind == StepKind::EXIT || session_.exited || session_.output_ended;
+        if (english() && !step.typed_japanese && !ended) {
             auto result = model_shows_no_japanese(*reading.model);
             EXPECT_TRUE(result);
             failed |= !result;
