@@ -100,19 +100,10 @@ int read_contents(const FileTarget& target, DataFileContents& contents, FileIden
     return error;
 }
 
-bool same_holder(const std::string& a, const std::string& b) {
-    std::string padded_a = a, padded_b = b;
-    if (padded_a.size() < NAME_WIDTH) padded_a.resize(NAME_WIDTH, ' ');
-    if (padded_b.size() < NAME_WIDTH) padded_b.resize(NAME_WIDTH, ' ');
-    return padded_a == padded_b;
-}
-
 bool same_problems(const Problems& a, const Problems& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].digits != b[i].digits || a[i].record != b[i].record || !same_holder(a[i].holder, b[i].holder) ||
-            a[i].solution != b[i].solution)
-            return false;
+        if (!same_problem(a[i], b[i])) return false;
     return true;
 }
 

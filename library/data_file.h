@@ -37,8 +37,8 @@ void forget_loaded_file();
 // not there, a file system that gives no lock, or a line the reader could
 // not hold).
 bool save_sure_to_fail();
-// After save_library: how many of this run's problems with records did not
-// fit into the 999 the file holds.
+// After save_library: how many problems did not fit into the 999 the file
+// holds (those nobody changed since this run read the file went first).
 int problems_not_kept();
 // Called once when a save has waited a second for another game's save.
 void set_save_wait_notice(void (*notice)());

@@ -1,6 +1,9 @@
 #include "library/options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 #include "library/library.h"
 #include "library/words.h"
@@ -138,8 +141,11 @@ void parse_command_line(std::string_view tail) {
     for (std::string_view word = next_word(tail); !word.empty(); word = next_word(tail)) {
         const auto [name, rest] = switch_word(word);
         if (name == "/L" || name == "/l") {
+            // Counts past the bound are taken as the bound, and never wrap.
             ParsedNumber count = parse_number(rest);
-            if (count.ok) settings.units_per_second = count.value;
+            if (count.ok)
+                settings.units_per_second = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                    count.exact, std::numeric_limits<std::int32_t>::min(), MAX_UNITS_PER_SECOND));
         } else if (name == "/F" || name == "/f") {
             settings.colour_backgrounds = false;
             settings.settle_wait = false;

@@ -2,6 +2,7 @@
 // usage and the version that are answered before the game starts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 namespace kel {
 
 constexpr std::size_t COMMAND_TAIL_CAPACITY = 127;
+// The most "/L" gives: about a second of wait units on a machine of today,
+// so that the start-up's waits stay within a few seconds.
+constexpr std::int32_t MAX_UNITS_PER_SECOND = 1000000;
 
 // The arguments joined with single spaces, converted to CP932 from the
 // terminal's form (UTF-8; Shift-JIS is taken as it is), at most 127 bytes

@@ -9,8 +9,8 @@
 // lines, per screen) in the language of the run: a scenario that names one
 // runs twice, in Japanese and in English (with "/E", or with the
 // environment of an `english-env` line), and its English run also checks
-// after every step that no Japanese character is on the screen outside
-// the banner and the board.
+// after every step, while the program runs, that no Japanese character is
+// on the screen outside the banner and the board.
 //
 //   Before the start:
 //     args "/L10" "/F"            the command line

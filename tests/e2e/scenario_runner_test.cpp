@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/key_decoder.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/e2e/scenario_parser.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
@@ -195,7 +195,10 @@ private:
     void report_checks(const Step& step, Reading& reading) {
         SCOPED_TRACE(std::string(width_name(reading.model->ambiguous)) + " terminal");
         bool failed = false;
-        if (english() && !step.typed_japanese) {
+        // Once the program has ended the screen may have scrolled for the
+        // shell's prompt; its last screen was checked before.
+        const bool ended = step.kind == StepKind::EXIT || session_.exited || session_.output_ended;
+        if (english() && !step.typed_japanese && !ended) {
             auto result = model_shows_no_japanese(*reading.model);
             EXPECT_TRUE(result);
             failed |= !result;
@@ -217,17 +220,13 @@ private:
     bool perform(const Step& step) {
         switch (step.kind) {
             case StepKind::START: {
-                PtyLaunch launch;
-                launch.binary = KEL_BINARY;
-                launch.args = scenario_.args;
-                std::string lang = scenario_.locale.empty() ? "C.UTF-8" : scenario_.locale;
-                launch.environment = {"LANG=" + lang, "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder_.path};
+                PtyLaunch launch = game_launch(folder_.path, scenario_.args);
+                if (!scenario_.locale.empty()) launch.environment = game_environment(folder_.path, scenario_.locale);
                 if (!scenario_.locale_path.empty()) launch.environment.push_back("LOCPATH=" + scenario_.locale_path);
                 if (english()) {
                     if (scenario_.english_env.empty()) launch.args.push_back("/E");
                     else launch.environment.push_back(scenario_.english_env);
                 }
-                launch.directory = folder_.path;
                 launch.input_from_pipe = scenario_.input_pipe;
                 EXPECT_TRUE(pty_launch(session_, launch)) << "cannot start " << KEL_BINARY;
                 return session_.pid > 0;

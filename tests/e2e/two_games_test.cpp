@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/screen.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
@@ -52,45 +52,16 @@ std::string read_file(const std::string& path) {
 }
 
 // One game: its terminal and the screen as the terminal model reads it.
-struct Game {
-    PtySession session;
-    std::unique_ptr<TerminalModel> screen = std::make_unique<TerminalModel>();
+struct Game : GameOnPty {
     bool as_other_user = false;  // the user nobody's game (the tests run as root)
 
     bool start(const std::string& folder) {
-        PtyLaunch launch;
-        launch.binary = KEL_BINARY;
-        launch.args = {"/L10"};
+        PtyLaunch launch = game_launch(folder, {"/L10"});
         if (as_other_user) {
             launch.binary = "/usr/bin/setpriv";
             launch.args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
         }
-        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder};
-        launch.directory = folder;
-        return pty_launch(session, launch);
-    }
-
-    // Reads the output until the screen reads `text` at (row, column) and
-    // the game sleeps in its key wait.
-    ::testing::AssertionResult shows(int row, int column, const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::string got = pty_read(session, 20);
-            if (!got.empty()) {
-                model_feed(*screen, got);
-                continue;
-            }
-            if (model_reads(*screen, row, column, text) && pty_sleeping(session)) return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-            << "the screen never read " << text << " at (" << row << "," << column << "):\n"
-            << model_dump(*screen);
-    }
-
-    // Types the keys and waits for the screen they lead to.
-    ::testing::AssertionResult keys(const std::string& bytes, int row, int column, const std::string& text) {
-        if (!pty_send(session, bytes)) return ::testing::AssertionFailure() << "the game takes no keys";
-        return shows(row, column, text);
+        return GameOnPty::start(launch);
     }
 
     // A typed-in problem played to a new record with the given moves, one
@@ -108,21 +79,7 @@ struct Game {
         return result;
     }
 
-    // Reads the output until the screen reads `text` at (row, column),
-    // whatever the game is doing meanwhile.
-    ::testing::AssertionResult comes_to_read(int row, int column, const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            model_feed(*screen, pty_read(session, 20));
-            if (model_reads(*screen, row, column, text)) return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the screen never read " << text << ":\n" << model_dump(*screen);
-    }
-
-    int wait_exit() {
-        bool ended = pty_wait_exit(session, 15000, [&](const std::string& got) { model_feed(*screen, got); });
-        return ended ? pty_exit_code(session) : -1;
-    }
+    int wait_exit() { return wait_for_exit(15000); }
 };
 
 const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";

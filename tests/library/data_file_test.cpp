@@ -481,9 +481,11 @@ TEST_F(DataFile, ARunThatChangedNothingWritesNothing) {
 }
 
 // This run solved a new problem while another game filled the file to 999
-// problems and more: the new one has no room. It is counted, not dropped in
-// silence; this run's better record still goes in, and the lines the
-// library could not take stay after the problems, as they were.
+// problems and more: the newest problem the run read and left as it was
+// gives its place to the new record, and is counted, not dropped in
+// silence; this run's better record goes in, the other game's new problem
+// stays, and the lines the library could not take stay after the
+// problems, as they were.
 TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
     auto line = [](int number, int n, int record) {
         char text[64];
@@ -494,9 +496,12 @@ TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
     for (int n = 1; n <= 1001; ++n) {
         if (n <= 998) ours_read.push_back(line(n, n, 7));
         theirs.push_back(line(n % 1000, n, 7));
-        if (n <= 999) saved.push_back(line(n, n, n == 1 ? 3 : 7));
-        else saved.push_back(theirs.back());
+        if (n <= 997) saved.push_back(line(n, n, n == 1 ? 3 : 7));
+        else if (n == 999) saved.push_back(line(998, n, 7));
     }
+    saved.push_back("999, 6,5678901234,OUR       ,234567");
+    saved.push_back(theirs[999]);
+    saved.push_back(theirs[1000]);
     for (auto* lines : {&ours_read, &theirs, &saved}) lines->push_back("kept,as-is");
     write_file("KEL.DAT", data_file(ours_read));
     ASSERT_EQ(load_library(), LoadResult::OK);
@@ -508,7 +513,25 @@ TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(problems_not_kept(), 1);
     EXPECT_EQ(library.problem_count, 999);
-    EXPECT_TRUE(read_file("KEL.DAT") == data_file(saved)) << "the file is not what was expected";
+    EXPECT_EQ(read_file("KEL.DAT"), data_file(saved));
+}
+
+// Three lines of one problem: records set on the first and the last are
+// both saved, and a problem typed in again is saved as a line of its own;
+// the library then holds the lines written.
+TEST_F(DataFile, LinesHeldTwiceKeepTheirOwnRecords) {
+    const std::string line = ",20,2345678901,OLD       ,23456789012345678901";
+    write_file("KEL.DAT", data_file({"  1" + line, "  2" + line, "  3" + line}));
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 3);
+    library.problems[1] = {"2345678901", 2, "ONE       ", "90"};
+    library.problems[3] = {"2345678901", 2, "THREE     ", "90"};
+    add_problem("2345678901", 4, "AGAIN     ", "9090");
+    add_problem("9876543219", 0, "", "");  // the open problem
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file("KEL.DAT"), data_file({"  1, 2,2345678901,ONE       ,90", "  2" + line,
+                                               "  3, 2,2345678901,THREE     ,90", "  4, 4,2345678901,AGAIN     ,9090"}));
+    EXPECT_EQ(library.problem_count, 4);
 }
 
 // A line too long for the reader to hold cannot be written back: a save

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ TEST(Options, CommandLineTable) {
         {"/Lx", {true, 0, false}},
         {"/L-5", {true, -5, false}},
         {"/L" + std::string("１２"_sj), {true, 12, false}},
+        // Past the bound the bound, however large, and no wrap to a
+        // smaller count or a negative one.
+        {"/L1000000", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L1000001", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L10000000", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L4294967396", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L99999999999", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L" + std::string(200, '9'), {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L-4294967000", {true, INT32_MIN, false}},
         {"/Fast", {false, 0, false}},
         {"/Off", {true, 0, true}},
         {"/f /o", {false, 0, true}},

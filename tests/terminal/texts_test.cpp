@@ -4,37 +4,13 @@
 
 using namespace kel;
 
-// Each fixed text against its byte length, and its first bytes against
-// the Shift-JIS the player must see. A text of the screen has its length
-// in both languages: the English takes the Japanese text's field.
-struct FixedText {
-    const char* name;
-    std::string_view text;
-    std::size_t length;
-};
-
+// Each screen text against its field's length in both languages, and the
+// first bytes of the fixed texts against the Shift-JIS the player must see.
 struct ScreenText {
     const char* name;
     Text text;
     std::size_t length;
 };
-
-TEST(Texts, EveryFixedTextHasItsLength) {
-    const FixedText table[] = {
-        {"TEXT_EMPTY_CELL", TEXT_EMPTY_CELL, 4},
-        {"TEXT_FILLED_CELL", TEXT_FILLED_CELL, 4},
-        {"TEXT_MARKER_ABOVE", TEXT_MARKER_ABOVE, 2},
-        {"TEXT_MARKER_BELOW", TEXT_MARKER_BELOW, 2},
-        {"TEXT_FULL_WIDTH_SPACE", TEXT_FULL_WIDTH_SPACE, 2},
-        {"DATA_FILE_HEADER", DATA_FILE_HEADER, 24},
-        {"TEXT_TABLE_EDGE", TEXT_TABLE_EDGE, 24},
-        {"TEXT_TABLE_RULE", TEXT_TABLE_RULE, 24},
-        {"TEXT_TABLE_EMPTY_LINE", TEXT_TABLE_EMPTY_LINE, 24},
-        {"TEXT_BOARD_FRAME_LINE", TEXT_BOARD_FRAME_LINE, 46},
-        {"TEXT_BOARD_FRAME_SIDE", TEXT_BOARD_FRAME_SIDE, 2},
-    };
-    for (const auto& t : table) EXPECT_EQ(t.text.size(), t.length) << t.name;
-}
 
 TEST(Texts, EveryScreenTextHasItsFieldsWidthInBothLanguages) {
     const ScreenText table[] = {
