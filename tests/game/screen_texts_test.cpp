@@ -23,6 +23,7 @@
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
 #include "terminal/settings.h"
+#include "tests/game/main_screen.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/key_script.h"
@@ -58,14 +59,7 @@ struct ScreenCase {
 void draw_main_screen() {
     add_problem("2345678901", 5, "ANN       ", "23456");
     add_problem("6482019375");
-    library.current_problem = 2;
-    menu_cursor_problem = 2;
-    load_current_problem();
-    clear_screen();
-    draw_board_frame();
-    draw_records_frame();
-    refresh_library_view();
-    draw_status_line();
+    draw_main_screen_at(2);
 }
 
 const std::vector<ScreenCase>& screen_cases() {

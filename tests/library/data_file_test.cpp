@@ -2,12 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -590,4 +596,79 @@ TEST_F(DataFile, ASaveSureToFailIsKnownAtTheLoad) {
         add_problem("3456789012", 4, "NEW       ", "1234");
         EXPECT_EQ(save_library() != SaveResult::OK, c.sure_to_fail);
     }
+}
+
+namespace {
+
+// A file system that gives no lock, stood in for by a filter on this
+// process's system calls: every lock of a file (fcntl's and flock) fails
+// with `error`. True once the filter is on.
+bool without_locks(int error) {
+    constexpr std::uint32_t ARGUMENT_1 = offsetof(seccomp_data, args[1])
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        + 4
+#endif
+        ;
+    const std::uint32_t refuse = SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
+    const std::vector<std::uint32_t> fcntl_calls = {
+        SYS_fcntl,
+#ifdef SYS_fcntl64
+        SYS_fcntl64,
+#endif
+    };
+    const std::uint32_t commands[] = {F_SETLK, F_SETLKW, F_GETLK, F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK};
+    const auto calls = static_cast<std::uint8_t>(fcntl_calls.size());
+    constexpr std::uint8_t COMMANDS = std::size(commands);
+    // The system call: flock is refused, fcntl goes on to its command,
+    // anything else is let through; then the command.
+    std::vector<sock_filter> filter;
+    const auto jump_if = [&filter](std::uint32_t value, int skip) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, static_cast<std::uint8_t>(skip), 0));
+    };
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    jump_if(SYS_flock, calls + COMMANDS + 3);
+    for (std::uint8_t i = 0; i < calls; ++i) jump_if(fcntl_calls[i], calls - i);
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ARGUMENT_1));
+    for (std::uint8_t i = 0; i < COMMANDS; ++i) jump_if(commands[i], COMMANDS - i);
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// Where no lock can be had (ENOLCK, EOPNOTSUPP), the load knows that a
+// save is sure to fail, with a KEL.DAT and without one; the save then
+// fails with the create error and writes nothing.
+TEST_F(DataFile, AFileSystemWithoutLocksIsKnownAtTheLoad) {
+    const std::string file = data_file({"  1, 2,2345678901,ABC       ,90"});
+    for (int error : {0, ENOLCK, EOPNOTSUPP})
+        for (bool with_file : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (error ? std::strerror(error) : "locks") << (with_file ? ", KEL.DAT" : ", no KEL.DAT"));
+            for (const std::string& name : entries(".")) fs::remove(name);
+            if (with_file) write_file("KEL.DAT", file);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (error != 0 && !without_locks(error)) _exit(99);
+                if (load_library() != LoadResult::OK) _exit(98);
+                add_problem("3456789012", 4, "NEW       ", "1234");
+                const SaveResult saved = save_library();
+                int told = save_sure_to_fail() ? 1 : 0;
+                if (saved == SaveResult::CREATE_FAILED) told |= 2;
+                else if (saved != SaveResult::OK) told |= 4;
+                _exit(told);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "no system call filter here";
+            EXPECT_EQ(WEXITSTATUS(status), error ? 3 : 0) << "1: told at the load, 2: the create error";
+            if (error != 0 && with_file) {
+                EXPECT_EQ(read_file("KEL.DAT"), file);
+            }
+        }
 }
