@@ -77,14 +77,19 @@ LoadResult load_result_of_errno(int error) {
     return error == EMFILE || error == ENFILE ? LoadResult::TOO_MANY_FILES : LoadResult::CANNOT_OPEN;
 }
 
-// A stop signal ends the wait for the lock; a save's wait is told to the
-// player after a second.
+// A stop signal ends the wait for the lock: a save's within the grace, a
+// load's at once (the game is ending: what it reads changes nothing). A
+// save's wait is told to the player after a second.
 LockWait lock_wait(bool saving) {
     LockWait wait;
     wait.wake_fd = stop_wake_fd();
     wait.stop_pending = stop_signal_pending;
-    if (saving) wait.on_slow = wait_notice;
-    else wait.limit_seconds = LOAD_LOCK_SECONDS;
+    if (saving) {
+        wait.on_slow = wait_notice;
+    } else {
+        wait.limit_seconds = LOAD_LOCK_SECONDS;
+        wait.stop_grace_seconds = 0;
+    }
     return wait;
 }
 
