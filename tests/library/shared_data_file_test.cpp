@@ -125,8 +125,8 @@ TEST_F(SharedLibraryFile, TheDescriptorIsTheSharedLibrary) {
     EXPECT_EQ(shared_data_file.fd, -1);
 }
 
-// Stopped or failed at each step of its save, the shared file reads as the
-// old library or the new, and the same run saving again from there writes
+// Stopped, failed or its power cut at each step of its save, the shared
+// file reads as the old library or the new, and the same run saving again from there writes
 // the new; nothing but the file is ever in the shared folder.
 TEST_F(SharedLibraryFile, EveryStopLeavesTheOldLibraryOrTheNew) {
     const std::string old_bytes = data_file(OLD_LINES);
@@ -134,15 +134,19 @@ TEST_F(SharedLibraryFile, EveryStopLeavesTheOldLibraryOrTheNew) {
     write_file(path("new"), data_file(NEW_LINES));
     const std::vector<Row> old_rows = rows_in(path("old")), new_rows = rows_in(path("new"));
     for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
-        for (Stop how : {Stop::EXIT, Stop::FAIL}) {
-            SCOPED_TRACE(std::string(limit ? "writes cut to 32 bytes" : "whole writes") +
-                         (how == Stop::EXIT ? ", ended" : ", failed"));
+        for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP}) {
+            const char* const HOW[] = {", ended", ", failed", ", power cut", ", power cut, the last step written"};
+            SCOPED_TRACE(std::string(limit ? "writes cut to 32 bytes" : "whole writes") + HOW[static_cast<int>(how)]);
             int finished_at = 0;
             for (int step = 1; step < 10000 && finished_at == 0; ++step) {
                 SCOPED_TRACE(step);
                 run_that_read_the_shared_file(old_bytes);
+                // The save follows the descriptor; a power cut is followed
+                // through the file's name in the current folder.
+                fs::current_path(shared_folder);
                 const int result =
                     run_stopped({step, how, false, limit}, [] { return save_library() == SaveResult::OK; });
+                fs::current_path(path("player"));
                 ASSERT_TRUE(result == 0 || result == 1 || result == ENDED_AT_STEP) << result;
                 const std::string left = read_file(shared);
                 EXPECT_EQ(entries(shared_folder), std::set<std::string>{"KEL.DAT"});
