@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/terminal_model.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     ASSERT_TRUE(pty_send(session, "\x1b"));
     ASSERT_TRUE(pty_wait_exit(session, 15000, [&](const std::string& got) { output += got; }));
     EXPECT_EQ(pty_exit_code(session), 1) << "1000 + n: killed by signal n";
-    EXPECT_NE(output.find("ファイルの生成に異常が有ります。\r\n\a"), std::string::npos);
+    kel::TerminalModel screen;
+    kel::model_feed(screen, output);
+    EXPECT_NE(kel::model_dump(screen).find("ファイルの生成に異常が有ります。"), std::string::npos) << kel::model_dump(screen);
+    EXPECT_EQ(screen.bells, 1);
     termios after{};
     ASSERT_EQ(tcgetattr(session.master, &after), 0);
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal was left raw";
