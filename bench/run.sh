@@ -19,7 +19,7 @@ build=${BUILD:-"$root/build-bench"}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}  # JOBS: fewer on a shared machine
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEL_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target kel kel_benchmarks >/dev/null
+cmake --build "$build" -j "$jobs" --target kel kel-solve kel_benchmarks >/dev/null
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -74,6 +74,9 @@ awk '
 #   census on all cores / on one core  at most 60 ms / 0.3 s wall
 #   census peak resident memory        at most 25 MiB
 #   kel-solve --library of 999         a few milliseconds
+#   kel-solve - of all 3,628,800 rows  at most a quarter of the reference
+#                                      search's time for them, every
+#                                      answer the fewest moves
 awk '
     function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
     function worst(prefix,   n, w) { w = ""; for (n in real) if (index(n, prefix) == 1 && (w == "" || real[n] + 0 > w + 0)) w = real[n]; return w }
@@ -83,8 +86,11 @@ awk '
     /"solver_peak_KiB":/    { solver_peak = value() }
     /"reference_peak_KiB":/ { reference_peak = value() }
     /"baseline_peak_KiB":/  { baseline_peak = value() }
+    /"wrong_answers":/      { wrong_answers = value() }
     END {
-        if (!("SolveElevens" in per_row) && !("SolverCensus/real_time" in real)) exit
+        any_all = 0
+        for (n in real) if (n ~ /^AllRowsOnStandardInput/) any_all = 1
+        if (!("SolveElevens" in per_row) && !("SolverCensus/real_time" in real) && !any_all) exit
         print ""
         print "kel-solve on this machine, beside the reference (targets in brackets):"
         if ("SolveElevens" in per_row)
@@ -103,6 +109,13 @@ awk '
             printf "  census peak resident memory   %9.2f MiB; reference %.2f MiB; the bare program %.2f MiB  (<= 25 MiB)\n", solver_peak / 1024, reference_peak / 1024, baseline_peak / 1024
         if ("LibraryReport" in real)
             printf "  --library of 999 problems     %9.3f ms (read and report); the reference solving its rows %.3f ms  (a few ms)\n", real["LibraryReport"], real["ReferenceLibrary"]
+        all = ""; ref_all = ""
+        for (n in real) {
+            if (n ~ /^AllRowsOnStandardInput/) all = real[n]
+            if (n ~ /^ReferenceAllRows/) ref_all = real[n]
+        }
+        if (all != "" && ref_all != "")
+            printf "  kel-solve - of all rows       %9.0f ms wall (%d answers not the fewest); reference search %.0f ms; ratio %.2f  (<= 0.25)\n", all, wrong_answers, ref_all, all / ref_all
     }' "$out"
 
 # The game's waits, from the real game in a pseudo-terminal and from the

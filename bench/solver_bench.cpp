@@ -9,11 +9,18 @@
 //                                    of this program that only counts
 //   LibraryReport, ReferenceLibrary  kel-solve --library of 999 problems,
 //                                    and the reference solving its rows
+//   AllRowsOnStandardInput           kel-solve - with all 3,628,800 rows on
+//   ReferenceAllRows                 its standard input, wall time from
+//                                    start to end, every answer checked;
+//                                    the reference solving the same rows
+//                                    in process, without reading or writing
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -300,5 +307,82 @@ void ReferenceLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(ReferenceLibrary)->Unit(benchmark::kMillisecond);
+
+// Every arrangement, one a line, in the order of their ranks.
+struct AllRowsFile {
+    TempFolder folder{"kel-solve-all-rows"};
+    std::string rows, answers;
+    AllRowsFile() {
+        if (folder.path.empty()) return;
+        rows = folder.path + "/rows";
+        answers = folder.path + "/answers";
+        std::string text;
+        text.reserve(ARRANGEMENT_COUNT * 11);
+        for (std::uint32_t r = 0; r < ARRANGEMENT_COUNT; ++r) text += arrangement_text(arrangement_unrank(r)) + "\n";
+        std::ofstream(rows, std::ios::binary) << text;
+    }
+};
+
+// kel-solve - < rows > answers; false when it could not run or failed.
+bool run_kel_solve_on(const AllRowsFile& file) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(file.rows.c_str(), O_RDONLY);
+        const int out = open(file.answers.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+        execl(KEL_SOLVE_BINARY, KEL_SOLVE_BINARY, "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Answers, in rank order, whose count is not the census's distance or
+// whose moves do not solve their row; a missing answer counts too.
+std::uint32_t wrong_answers(const AllRowsFile& file) {
+    const Census census = run_census();
+    std::ifstream in(file.answers, std::ios::binary);
+    std::uint32_t wrong = 0, rank = 0;
+    for (std::string line; rank < ARRANGEMENT_COUNT && std::getline(in, line); ++rank) {
+        const std::size_t space = line.find(' ');
+        const std::string moves = line.substr(0, space);
+        const std::string move_text = space == std::string::npos ? "" : line.substr(space + 1);
+        PackedRow row = arrangement_unrank(rank);
+        for (const char c : move_text) row = flip_prefix(row, c == '0' ? 10 : c - '0');
+        if (moves != std::to_string(census.distance[rank]) || move_text.size() != census.distance[rank] ||
+            row != SOLVED_PACKED_ROW)
+            ++wrong;
+    }
+    return wrong + (ARRANGEMENT_COUNT - rank);
+}
+
+void AllRowsOnStandardInput(benchmark::State& state) {
+    const AllRowsFile file;
+    if (file.rows.empty()) {
+        state.SkipWithError("cannot write the rows");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = run_kel_solve_on(file);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ran) {
+            state.SkipWithError("kel-solve failed (KEL_SOLVE_BINARY)");
+            return;
+        }
+    }
+    state.counters["wrong_answers"] = wrong_answers(file);
+}
+BENCHMARK(AllRowsOnStandardInput)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void ReferenceAllRows(benchmark::State& state) {
+    std::vector<reference::Cells> rows;
+    rows.reserve(ARRANGEMENT_COUNT);
+    for (std::uint32_t r = 0; r < ARRANGEMENT_COUNT; ++r) rows.push_back(cells_of(arrangement_unrank(r)));
+    for (auto _ : state) {
+        for (const reference::Cells& cells : rows) benchmark::DoNotOptimize(reference::solve(cells));
+    }
+}
+BENCHMARK(ReferenceAllRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

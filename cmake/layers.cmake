@@ -8,12 +8,14 @@ function(kel_layer name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
   set_property(GLOBAL APPEND PROPERTY KEL_LAYER_SOURCES ${sources})
   set_property(GLOBAL APPEND PROPERTY KEL_LAYERS ${name})
+  set_property(GLOBAL APPEND PROPERTY KEL_LAYER_FOLDERS ${folder})
   set_property(GLOBAL PROPERTY KEL_LAYER_LIBS_${name} ${ARGN})
 endfunction()
 
 # kel_layer_checks(): beside each layer a check program that links the whole
 # library and nothing above it, so a call from the layer into a layer above
-# it leaves an undefined symbol and fails the build. Part of the tests.
+# it leaves an undefined symbol and fails the build; and the test that no
+# include points up. Part of the tests.
 function(kel_layer_checks)
   get_property(layers GLOBAL PROPERTY KEL_LAYERS)
   foreach(name ${layers})
@@ -26,4 +28,12 @@ function(kel_layer_checks)
     add_executable(${name}_layer_check ${PROJECT_SOURCE_DIR}/cmake/layer_check.cpp)
     target_link_libraries(${name}_layer_check PRIVATE ${whole} ${below})
   endforeach()
+  # Beside them, a test that no include points up a layer (the folders in
+  # the order of the kel_layer calls, which is from the lowest up).
+  get_property(folders GLOBAL PROPERTY KEL_LAYER_FOLDERS)
+  string(REPLACE ";" "," folder_list "${folders}")
+  add_test(NAME Layers.NoIncludePointsUp
+           COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DLAYERS=${folder_list}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/include_check.cmake)
+  set_tests_properties(Layers.NoIncludePointsUp PROPERTIES LABELS unit)
 endfunction()

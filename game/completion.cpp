@@ -8,6 +8,7 @@
 #include "terminal/banner.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
@@ -19,10 +20,6 @@ std::string last_record_name;
 namespace {
 
 constexpr int BLANK_ROW_WIDTH = 69;
-constexpr int PROMPT_ROW = 8;
-constexpr int OVERLINE_ROW = 9;
-constexpr int STATUS_ROW = 24;
-constexpr int LEFT_COLUMN = 5;
 constexpr int NAME_FIELD_COLUMN = 36;
 constexpr int NEW_RECORD_COLUMN = 32;
 // The fewest moves stand between the new-record mark (or the over message)
@@ -59,7 +56,7 @@ bool is_new_record(int moves, int record) {
 }
 
 // A count of moves in full-width digits, four columns.
-std::string_view count_text(int moves) { return moves > 0 ? fw_number_text(moves) : TEXT_ZERO_COUNT; }
+std::string_view count_text(int moves) { return moves > 0 ? fw_number_text(moves) : shown(TEXT_ZERO_COUNT); }
 
 // The fewest moves possible for the current problem (the solver takes
 // microseconds), and whether the play took no more; nothing for digits
@@ -71,10 +68,10 @@ void draw_fewest_moves() {
     const bool reached = !play.over_limit && play.move_count == fewest;
     locate(STATUS_ROW, reached ? FEWEST_REACHED_COLUMN : FEWEST_COLUMN);
     const auto put_label = reached ? put_bright_yellow : put_bright_cyan;
-    put_label(TEXT_FEWEST);
+    put_label(shown(TEXT_FEWEST));
     put_bright_white(count_text(fewest));
-    put_label(TEXT_FEWEST_SUFFIX);
-    if (reached) put_label(TEXT_FEWEST_REACHED);
+    put_label(shown(TEXT_FEWEST_SUFFIX));
+    if (reached) put_label(shown(TEXT_FEWEST_REACHED));
 }
 
 }  // namespace
@@ -93,7 +90,7 @@ void complete_problem() {
     clear_prompt_row();
     ring_bell();
     locate(STATUS_ROW, LEFT_COLUMN);
-    put_bright_magenta(TEXT_CONGRATULATIONS);
+    put_bright_magenta(shown(TEXT_CONGRATULATIONS));
     if (play.over_limit) {
         if (settings.show_fewest) draw_fewest_moves();  // right of the over message
         return;
@@ -101,11 +98,11 @@ void complete_problem() {
 
     // A solve without moves has no full-width count; it shows as the zero of the counter line.
     put_bright_white(count_text(play.move_count));
-    put_bright_magenta(TEXT_MOVES_SUFFIX);
+    put_bright_magenta(shown(TEXT_MOVES_SUFFIX));
     if (settings.show_fewest) draw_fewest_moves();
     if (is_new_record(play.move_count, record_count())) {
         locate(STATUS_ROW, NEW_RECORD_COLUMN);
-        put_bright_on_red(TEXT_NEW_RECORD);
+        put_bright_on_red(shown(TEXT_NEW_RECORD));
         display_style = DisplayStyle::HIGHLIGHT;
         draw_title_banner();
         set_record(play.move_count, play.history);
@@ -120,16 +117,16 @@ void complete_problem() {
 
 void enter_record_name() {
     locate(PROMPT_ROW, LEFT_COLUMN);
-    put_bright_magenta(TEXT_NAME_PROMPT);
-    locate(OVERLINE_ROW, LEFT_COLUMN);
-    put_bright_red(TEXT_NAME_OVERLINE);
+    put_bright_magenta(shown(TEXT_NAME_PROMPT));
+    locate(UNDER_PROMPT_ROW, LEFT_COLUMN);
+    put_bright_red(shown(TEXT_NAME_OVERLINE));
     locate(PROMPT_ROW, NAME_FIELD_COLUMN);
     if (!last_record_name.empty()) queue_keys(last_record_name);
     std::string name = without_commas(read_line(static_cast<int>(NAME_WIDTH)));
     set_holder(name);
     assign_text(last_record_name, name, NAME_WIDTH);
-    locate(OVERLINE_ROW, LEFT_COLUMN);
-    put_text(TEXT_NAME_OVERLINE_ERASE);
+    locate(UNDER_PROMPT_ROW, LEFT_COLUMN);
+    put_text(shown(TEXT_NAME_OVERLINE_ERASE));
 }
 
 }  // namespace kel

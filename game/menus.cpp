@@ -3,31 +3,24 @@
 #include <cstdint>
 
 #include "game/key_help.h"
-#include "game/main_loop.h"
+#include "game/way_out.h"
 #include "library/library.h"
 #include "library/problem_entry.h"
 #include "library/records_table.h"
 #include "puzzle/board_view.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/texts.h"
 
 namespace kel {
 
 namespace {
 
-constexpr int PROMPT_ROW = 8;
-constexpr int PROMPT_COLUMN = 5;
-constexpr int LAST_LIST_ROW = LIST_FIRST_ROW + PAGE_ROWS - 1;
-
-bool is_down(KeyCode k) { return k == KEY_DOWN || k == KEY_CTRL_J; }
-bool is_up(KeyCode k) { return k == KEY_UP || k == KEY_CTRL_K; }
-bool is_left(KeyCode k) { return k == KEY_LEFT || k == KEY_BS; }
-bool is_right(KeyCode k) { return k == KEY_RIGHT || k == KEY_CTRL_L; }
-
 // Keys that start play: they are handed back so that play reads them first.
 bool is_play_key(KeyCode k) {
-    return k == KEY_ENTER || is_left(k) || is_right(k) || k == '0' || (k >= '2' && k <= '9');
+    const Direction d = direction_of(k);
+    return k == KEY_ENTER || d == Direction::LEFT || d == Direction::RIGHT || k == '0' || (k >= '2' && k <= '9');
 }
 
 void cursor_to_top_row() {
@@ -44,11 +37,11 @@ void draw_page_from(int first) {
 
 void main_menu() {
     for (;;) {
-        locate(PROMPT_ROW, PROMPT_COLUMN);
-        put_bright_cyan(TEXT_MAIN_MENU_PROMPT);
+        locate(PROMPT_ROW, LEFT_COLUMN);
+        put_bright_cyan(shown(TEXT_MAIN_MENU_PROMPT));
         const KeyCode k = next_key();
         if (k == KEY_ESC) exit_program();
-        if (is_down(k)) {
+        if (direction_of(k) == Direction::DOWN) {
             problem_menu();
         } else if (is_play_key(k)) {
             push_back_key(k);
@@ -62,8 +55,8 @@ void main_menu() {
 }
 
 void problem_menu() {
-    locate(PROMPT_ROW, PROMPT_COLUMN);
-    put_bright_magenta(TEXT_PROBLEM_MENU_PROMPT);
+    locate(PROMPT_ROW, LEFT_COLUMN);
+    put_bright_magenta(shown(TEXT_PROBLEM_MENU_PROMPT));
     cursor_to_top_row();
     draw_cursor_line();
     KeyCode k = 0;
@@ -71,11 +64,15 @@ void problem_menu() {
         discard_keys();
         k = next_key();
         if (k == KEY_ESC || k == KEY_ENTER) break;
-        if (is_up(k)) menu_cursor_up();
-        else if (is_down(k)) menu_cursor_down();
-        else if (is_left(k)) menu_page_newer();
-        else if (is_right(k)) menu_page_older();
-        else if (k == '?') show_key_help(HelpScreen::PROBLEM_MENU);
+        switch (direction_of(k)) {
+            case Direction::UP: menu_cursor_up(); break;
+            case Direction::DOWN: menu_cursor_down(); break;
+            case Direction::LEFT: menu_page_newer(); break;
+            case Direction::RIGHT: menu_page_older(); break;
+            case Direction::NONE:
+                if (k == '?') show_key_help(HelpScreen::PROBLEM_MENU);
+                break;
+        }
     }
     draw_list_line();
     if (k == KEY_ESC) return;
@@ -102,7 +99,7 @@ void menu_cursor_down() {
         ++menu_cursor_row;
         --menu_cursor_problem;
         // Below the bottom row: the page seven lower, cursor on its top row.
-        if (menu_cursor_row > LAST_LIST_ROW) {
+        if (menu_cursor_row > LIST_LAST_ROW) {
             draw_page_from(menu_cursor_problem);
             cursor_to_top_row();
         }

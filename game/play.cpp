@@ -9,6 +9,7 @@
 #include "terminal/banner.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/texts.h"
 
 namespace kel {
@@ -22,12 +23,12 @@ std::string_view current_solution() {
 }
 
 void draw_play_prompt() {
-    locate(8, 5);
-    put_bright_cyan(TEXT_PLAY_PROMPT_1);
-    put_bright_yellow(TEXT_PLAY_PROMPT_2);
-    put_bright_cyan(TEXT_PLAY_PROMPT_3);
-    put_bright_yellow(TEXT_PLAY_PROMPT_4);
-    put_bright_cyan(TEXT_PLAY_PROMPT_5);
+    locate(PROMPT_ROW, LEFT_COLUMN);
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_1));
+    put_bright_yellow(shown(TEXT_PLAY_PROMPT_2));
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_3));
+    put_bright_yellow(shown(TEXT_PLAY_PROMPT_4));
+    put_bright_cyan(shown(TEXT_PLAY_PROMPT_5));
 }
 
 // The cursor's labels drawn plain before it moves, highlighted after.
@@ -39,7 +40,7 @@ void unmark_cursor() {
 void mark_cursor() {
     display_style = DisplayStyle::HIGHLIGHT;
     draw_position_label(play.cursor);
-    locate(24, 48);
+    locate(STATUS_ROW, PLAY_CURSOR_COLUMN);
 }
 
 }  // namespace
@@ -62,17 +63,16 @@ PlayEnd play_problem() {
 
 bool handle_play_key() {
     const KeyCode key = next_key();
+    switch (direction_of(key)) {
+        case Direction::RIGHT: cursor_right(); return false;
+        case Direction::LEFT: cursor_left(); return false;
+        case Direction::UP:
+        case Direction::DOWN: move_at_cursor(); return false;
+        case Direction::NONE: break;
+    }
     switch (key) {
         case KEY_ESC: return confirm_quit();
-        case KEY_RIGHT:
-        case KEY_CTRL_L: cursor_right(); break;
-        case KEY_LEFT:
-        case KEY_BS: cursor_left(); break;
-        case KEY_ENTER:
-        case KEY_UP:
-        case KEY_CTRL_K:
-        case KEY_DOWN:
-        case KEY_CTRL_J: move_at_cursor(); break;
+        case KEY_ENTER: move_at_cursor(); break;
         case KEY_SPACE: show_step(take_back(play)); break;
         case KEY_TAB: show_step(trace_forward(play)); break;
         case '0': show_step(forward_move(play, 10)); break;
@@ -116,8 +116,8 @@ void show_step(const MoveReport& report) {
 }
 
 bool confirm_quit() {
-    locate(24, 5);
-    put_bright_yellow(TEXT_QUIT_QUESTION);
+    locate(STATUS_ROW, LEFT_COLUMN);
+    put_bright_yellow(shown(TEXT_QUIT_QUESTION));
     const bool stop = next_key() == KEY_ESC;
     clear_status_row();
     if (stop) return true;

@@ -1,3 +1,29 @@
+// The save, step by step. The bytes are record_format's, the merge
+// library_merge's, the safe writing that of file_target, file_lock,
+// replace_write and in_place_write.
+//
+//  1. Lock: the lock file beside KEL.DAT, exclusive (file_lock). A save
+//     waits for it as long as another game holds it; a stop signal ends
+//     the wait within STOP_GRACE_SECONDS. The load takes it shared, and
+//     reads all the same after LOAD_LOCK_SECONDS (a save held up that
+//     long has been stopped, and writes nothing meanwhile).
+//  2. Look: the name is looked at again under the lock; a link that came
+//     meanwhile is judged afresh (file_target).
+//  3. Clean up: temporaries of saves that died go (replace_write).
+//  4. Read: the file as it is now, by the real reader.
+//  5. Merge: the three versions (what this run read, what it holds, what
+//     the file holds now).
+//  6. Skip when equal: a file that holds the merge already is not written.
+//  7. Replace (a temporary renamed over the file), or, in a folder that
+//     takes no new file, write in place.
+//  8. Sync: the file before the rename, the folder after it.
+//
+// Promises: a reader finds the old library or the new at every moment,
+// also after a kill or a power cut at any step; no save writes without
+// the lock; a save that says it saved has the new library on disk; a file
+// changed under the save by a program that takes no lock is merged again
+// (ESTALE), never written over; a line the reader could not hold is never
+// dropped by a write (the save fails instead).
 #include "library/data_file.h"
 
 #include <fcntl.h>
@@ -6,10 +32,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "library/file_lock.h"
+#include "library/file_target.h"
 #include "library/library.h"
 #include "library/library_merge.h"
 #include "library/record_format.h"
-#include "library/safe_write.h"
+#include "library/replace_write.h"
+#include "library/stash_file.h"
 #include "terminal/stop_signals.h"
 #include "terminal/texts.h"
 
@@ -48,14 +77,19 @@ LoadResult load_result_of_errno(int error) {
     return error == EMFILE || error == ENFILE ? LoadResult::TOO_MANY_FILES : LoadResult::CANNOT_OPEN;
 }
 
-// A stop signal ends the wait for the lock; a save's wait is told to the
-// player after a second.
+// A stop signal ends the wait for the lock: a save's within the grace, a
+// load's at once (the game is ending: what it reads changes nothing). A
+// save's wait is told to the player after a second.
 LockWait lock_wait(bool saving) {
     LockWait wait;
     wait.wake_fd = stop_wake_fd();
     wait.stop_pending = stop_signal_pending;
-    if (saving) wait.on_slow = wait_notice;
-    else wait.limit_seconds = LOAD_LOCK_SECONDS;
+    if (saving) {
+        wait.on_slow = wait_notice;
+    } else {
+        wait.limit_seconds = LOAD_LOCK_SECONDS;
+        wait.stop_grace_seconds = 0;
+    }
     return wait;
 }
 
@@ -71,19 +105,10 @@ int read_contents(const FileTarget& target, DataFileContents& contents, FileIden
     return error;
 }
 
-bool same_holder(const std::string& a, const std::string& b) {
-    std::string padded_a = a, padded_b = b;
-    if (padded_a.size() < NAME_WIDTH) padded_a.resize(NAME_WIDTH, ' ');
-    if (padded_b.size() < NAME_WIDTH) padded_b.resize(NAME_WIDTH, ' ');
-    return padded_a == padded_b;
-}
-
 bool same_problems(const Problems& a, const Problems& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].digits != b[i].digits || a[i].record != b[i].record || !same_holder(a[i].holder, b[i].holder) ||
-            a[i].solution != b[i].solution)
-            return false;
+        if (!same_problem(a[i], b[i])) return false;
     return true;
 }
 
@@ -109,7 +134,7 @@ FileIdentity identity_now(const FileTarget& target) {
 // with this run's, written unless it is what the file holds already. 0,
 // ESTALE or ELOOP to try again, or an errno.
 int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merged, FileIdentity& saved) {
-    if (int error = lock_target_folder(target, false, lock_wait(true))) return error;
+    if (int error = lock_target(target, false, lock_wait(true))) return error;
     // What is there now is looked at again: a link that appeared while
     // waiting is judged afresh.
     if (int error = refresh_file_target(target)) return error;
@@ -117,9 +142,15 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
     DataFileContents theirs;
     FileIdentity identity;
     if (int error = read_contents(target, theirs, identity)) return error;
-    merged = merge_libraries(loaded_problems, ours, theirs.problems);
+    // The records that saves which had to give up put aside come first, as
+    // if those saves had been made before this one.
+    const std::vector<Stash> stashes = read_stashes(target);
+    Problems now = theirs.problems;
+    for (const Stash& stash : stashes) now = merge_libraries(stash.base, stash.ours, now).problems;
+    merged = merge_libraries(loaded_problems, ours, now);
     if (identity.exists && same_problems(merged.problems, theirs.problems)) {
         saved = identity;  // the file holds all of it already
+        remove_stashes(target, stashes);
         return 0;
     }
     // Lines the reader could not hold would be lost by writing the file
@@ -134,6 +165,7 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
         }
         return error;
     }
+    remove_stashes(target, stashes);
     if (int error = refresh_file_target(target)) return error;
     saved = identity_now(target);
     return 0;
@@ -147,17 +179,30 @@ LoadResult load_library() {
     sure_to_fail = false;
     FileTarget target;
     int error = find_file_target(target, DATA_FILE_NAME);
-    // A link into a folder that does not exist is no file yet.
+    // A link into a folder that does not exist is no file yet, and no
+    // save can make one there.
     bool no_file = error == ENOENT || error == ENOTDIR;
     DataFileContents contents;
-    if (error == 0 && target.exists) {
-        // Not while a save is under way, as far as the wait allows.
-        lock_target_folder(target, true, lock_wait(false));
-        error = read_contents(target, contents, loaded_identity);
+    int lock_error = 0;
+    if (error == 0) {
+        if (target.exists) {
+            // Not while a save is under way, as far as the wait allows.
+            lock_target(target, true, lock_wait(false));
+            error = read_contents(target, contents, loaded_identity);
+        }
+        // Whether a save here can have its lock at all.
+        lock_error = lock_unavailable(target);
     }
-    if (error == 0) sure_to_fail = write_sure_to_fail(target);
+    // Told at the start rather than found at the exit: a folder or file
+    // that takes no write, a lock this file system does not give, a line
+    // the reader could not hold (writing the file anew would lose it).
+    if (error == 0)
+        sure_to_fail = write_sure_to_fail(target) || lock_error != 0 || contents.kept_lost != 0;
     close_file_target(target);
-    if (no_file) return LoadResult::OK;
+    if (no_file) {
+        sure_to_fail = true;
+        return LoadResult::OK;
+    }
     if (error != 0) {
         forget_loaded_file();
         return load_result_of_errno(error);
@@ -211,7 +256,7 @@ SaveResult save_library() {
         // Nothing changed in this run and the file is the one it read:
         // nothing is written, so nothing the reader could not show is lost.
         if (loaded_identity.exists && same_problems(ours, loaded_problems) &&
-            same_identity(identity_now(target), loaded_identity)) {
+            same_identity(identity_now(target), loaded_identity) && !stash_waiting(target)) {
             merged.problems = ours;
             saved = loaded_identity;
             break;
@@ -219,6 +264,13 @@ SaveResult save_library() {
         error = save_under_lock(target, ours, merged, saved);
         if (error != ESTALE && error != ELOOP) break;
         close_file_target(target);
+    }
+    // A stop came while another game held the lock: this run's records
+    // are put aside for the next save, instead of being lost.
+    if (error == ETIMEDOUT) {
+        error = write_stash(target, ours, loaded_problems);
+        close_file_target(target);
+        return error == 0 ? SaveResult::SET_ASIDE : result_of_errno(error);
     }
     close_file_target(target);  // and the lock with it
     if (error != 0) return result_of_errno(error);
@@ -232,17 +284,18 @@ SaveResult save_library() {
 }
 
 std::string_view load_error_text(LoadResult result) {
-    return result == LoadResult::TOO_MANY_FILES ? TEXT_TOO_MANY_FILES : TEXT_LOAD_ERROR;
+    return result == LoadResult::TOO_MANY_FILES ? shown(TEXT_TOO_MANY_FILES) : shown(TEXT_LOAD_ERROR);
 }
 
 std::string_view save_error_text(SaveResult result) {
     switch (result) {
-        case SaveResult::OK: return {};
-        case SaveResult::PATH_NOT_FOUND: return TEXT_PATH_NOT_FOUND;
-        case SaveResult::TOO_MANY_FILES: return TEXT_TOO_MANY_FILES;
-        case SaveResult::CREATE_FAILED: return TEXT_CREATE_FAILED;
+        case SaveResult::OK:
+        case SaveResult::SET_ASIDE: return {};
+        case SaveResult::PATH_NOT_FOUND: return shown(TEXT_PATH_NOT_FOUND);
+        case SaveResult::TOO_MANY_FILES: return shown(TEXT_TOO_MANY_FILES);
+        case SaveResult::CREATE_FAILED: return shown(TEXT_CREATE_FAILED);
     }
-    return TEXT_CREATE_FAILED;
+    return shown(TEXT_CREATE_FAILED);
 }
 
 }  // namespace kel

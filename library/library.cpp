@@ -2,16 +2,17 @@
 
 #include <random>
 
-#include "library/draw_source.h"
+#include "library/random_problem_source.h"
 #include "library/records_table.h"
 #include "puzzle/play_state.h"
+#include "terminal/screen_layout.h"
 #include "terminal/sjis.h"
 
 namespace kel {
 
 ProblemLibrary library;
 std::uint16_t menu_cursor_problem = 1;
-std::uint16_t menu_cursor_row = 15;
+std::uint16_t menu_cursor_row = LIST_FIRST_ROW;
 std::uint16_t page_top = 1;
 
 namespace {
@@ -158,7 +159,7 @@ void reset_library() {
     library.current_problem = 0;
     library.records_total = 0;
     menu_cursor_problem = 1;
-    menu_cursor_row = 15;
+    menu_cursor_row = LIST_FIRST_ROW;
     page_top = 1;
     draw_source = nullptr;
 }

@@ -10,18 +10,27 @@ namespace kel {
 
 struct MergeResult {
     std::vector<Problem> problems;  // what the save writes, at most MAX_PROBLEMS
-    int not_kept = 0;               // this run's problems that did not fit under 999
+    int not_kept = 0;               // problems that did not fit under 999
 };
 
-// A problem is the same problem when its digits are the same, wherever its
-// line stands. The file's problems keep their order and numbers; the first
-// line of each takes this run's version when that has fewer moves than any
-// line of the file (a tie keeps the file's record with its holder and
-// solution), and the file's lines stand as they are otherwise. This run's
-// other problems follow in this run's order, up to 999, each once, with its
-// best record. None that holds a record in any version is dropped, save
-// those past 999 (`not_kept`); one without a record that this run read and
-// the file no longer holds was taken out of the file, and stays out.
+// A line is known by its digits and by which of the lines with those
+// digits it is: the second 2345678901 of the file is the second
+// 2345678901 of what this run read and of what it would save. Each line
+// takes the version of it with the fewest moves (a tie keeps the file's
+// record with its holder and solution, then this run's).
+//
+// The file's lines keep their order; this run's lines the file does not
+// hold follow in this run's order, then the lines only the version read
+// holds. A line missing from one side is gone when no version of it
+// holds a record (taken out by hand, or by this run when the open problem
+// took its place); one with a record always stays. Past 999 the lines
+// nobody changed since this run read them go first (those without a
+// record before those with one, each from the end), then the newest
+// changes; every one left out is counted in `not_kept`.
+// The same line as saved: digits, record, holder (padded with spaces to its
+// width) and solution.
+bool same_problem(const Problem& a, const Problem& b);
+
 MergeResult merge_libraries(const std::vector<Problem>& base,     // what this run read at start-up
                             const std::vector<Problem>& ours,     // what this run would save
                             const std::vector<Problem>& theirs);  // what the file holds now

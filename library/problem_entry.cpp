@@ -7,6 +7,7 @@
 #include "library/words.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
@@ -15,8 +16,6 @@ namespace kel {
 
 namespace {
 
-constexpr int ENTRY_ROW = 24;
-constexpr int PROMPT_COLUMN = 5;
 constexpr int FIELD_COLUMN = 34;
 constexpr int FIELD_WIDTH = static_cast<int>(DIGITS_LENGTH);
 
@@ -68,12 +67,12 @@ std::optional<EntryError> check_entry(std::string_view text) {
 }
 
 void show_entry_error(EntryError error) {
-    locate(ENTRY_ROW, PROMPT_COLUMN);
+    locate(STATUS_ROW, LEFT_COLUMN);
     switch (error) {
-        case EntryError::ZERO_AT_END: put_bright_yellow(TEXT_ERROR_ZERO_AT_END); break;
-        case EntryError::REPEATED_DIGIT: put_bright_yellow(TEXT_ERROR_REPEATED_DIGIT); break;
-        case EntryError::BAD_SEQUENCE: put_bright_yellow(TEXT_ERROR_BAD_SEQUENCE); break;
-        case EntryError::LIBRARY_FULL: put_bright_yellow(TEXT_ERROR_LIBRARY_FULL); break;
+        case EntryError::ZERO_AT_END: put_bright_yellow(shown(TEXT_ERROR_ZERO_AT_END)); break;
+        case EntryError::REPEATED_DIGIT: put_bright_yellow(shown(TEXT_ERROR_REPEATED_DIGIT)); break;
+        case EntryError::BAD_SEQUENCE: put_bright_yellow(shown(TEXT_ERROR_BAD_SEQUENCE)); break;
+        case EntryError::LIBRARY_FULL: put_bright_yellow(shown(TEXT_ERROR_LIBRARY_FULL)); break;
     }
     pause_second();
 }
@@ -98,9 +97,9 @@ void enter_problem() {
         return;
     }
     digits_used.fill(false);
-    locate(ENTRY_ROW, PROMPT_COLUMN);
-    put_bright_green(TEXT_ENTRY_PROMPT);
-    locate(ENTRY_ROW, FIELD_COLUMN);
+    locate(STATUS_ROW, LEFT_COLUMN);
+    put_bright_green(shown(TEXT_ENTRY_PROMPT));
+    locate(STATUS_ROW, FIELD_COLUMN);
     suppress_next_newline();
     std::string text = read_line(FIELD_WIDTH);
     if (text.empty()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "terminal/screen.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -118,10 +119,21 @@ std::uint64_t kept_length(const DataFileParser& parser, std::size_t more) {
     return parser.contents.kept.size() + parser.blank_length + parser.line.size() + more;
 }
 
+// A line that begins with the header's text is a header wherever it
+// stands (two files joined into one), never a problem.
+bool is_header_line(const DataFileParser& parser) {
+    return parser.blank_length == 0 && std::string_view(parser.line).starts_with(DATA_FILE_HEADER);
+}
+
 // The first LINE_LIMIT bytes of a longer line (after its blanks) are in: a
-// problem is read from them now, and the rest of the line passed over; any
+// problem is read from them now, and the rest of the line passed over; a
+// header, or a first line that is no problem, is passed over too; any
 // other line is held on for `kept`.
 void decide_long_line(DataFileParser& parser) {
+    if (is_header_line(parser)) {
+        parser.state = DataFileParser::Line::HEADER;
+        return;
+    }
     if (!library_filled(parser)) {
         Problem problem = read_problem_line(parser.line);
         if (!problem.digits.empty()) {
@@ -130,11 +142,11 @@ void decide_long_line(DataFileParser& parser) {
             return;
         }
     }
-    parser.state = DataFileParser::Line::KEPT;
+    parser.state = parser.in_header ? DataFileParser::Line::HEADER : DataFileParser::Line::KEPT;
 }
 
 void take_bytes(DataFileParser& parser, std::string_view part) {
-    if (parser.in_header || parser.state == DataFileParser::Line::PROBLEM) return;
+    if (parser.state == DataFileParser::Line::PROBLEM || parser.state == DataFileParser::Line::HEADER) return;
     if (parser.line_blank) {
         std::size_t n = blank_span(part);
         hold_blanks(parser, part.substr(0, n));
@@ -163,6 +175,7 @@ void take_bytes(DataFileParser& parser, std::string_view part) {
                 parser.line.append(part);
                 return;
             case DataFileParser::Line::PROBLEM:
+            case DataFileParser::Line::HEADER:
             case DataFileParser::Line::LOST: return;
         }
     }
@@ -170,10 +183,11 @@ void take_bytes(DataFileParser& parser, std::string_view part) {
 
 void end_line(DataFileParser& parser, std::string_view line_end) {
     parser.last_line_kept = false;
-    if (parser.in_header) {
-        parser.in_header = false;
-    } else if (parser.state == DataFileParser::Line::PROBLEM || parser.line_blank) {
-        // read already, or skipped
+    const bool first_line = parser.in_header;
+    parser.in_header = false;
+    if (parser.state == DataFileParser::Line::PROBLEM || parser.state == DataFileParser::Line::HEADER ||
+        parser.line_blank || (first_line && parser.state == DataFileParser::Line::LOST) || is_header_line(parser)) {
+        // read already, a header, or skipped
     } else {
         if (parser.state == DataFileParser::Line::HEAD && !library_filled(parser)) {
             Problem problem = read_problem_line(parser.line);  // the blanks before it are delimiters
@@ -183,7 +197,9 @@ void end_line(DataFileParser& parser, std::string_view line_end) {
                 return;
             }
         }
-        if (parser.state == DataFileParser::Line::LOST || kept_length(parser, line_end.size()) > KEPT_LIMIT) {
+        if (first_line) {
+            // no problem: the header, whatever it says
+        } else if (parser.state == DataFileParser::Line::LOST || kept_length(parser, line_end.size()) > KEPT_LIMIT) {
             ++parser.contents.kept_lost;
         } else {
             std::string& kept = parser.contents.kept;
@@ -224,7 +240,7 @@ void append_right_justified(std::string& out, unsigned value, std::size_t width)
 }  // namespace
 
 std::string_view data_file_header() {
-    static const std::string header = std::string(DATA_FILE_HEADER) + std::string(title_text());
+    static const std::string header = std::string(DATA_FILE_HEADER) + std::string(title_text_in(Language::JAPANESE));
     return header;
 }
 
@@ -284,8 +300,8 @@ DataFileContents parse_data_file(std::string_view whole_file) {
 }
 
 bool parser_passes_over_line(const DataFileParser& parser) {
-    return parser.text_ended || parser.in_header || parser.line_blank ||
-        parser.state == DataFileParser::Line::PROBLEM || parser.state == DataFileParser::Line::LOST;
+    return parser.text_ended || parser.line_blank || parser.state == DataFileParser::Line::PROBLEM ||
+        parser.state == DataFileParser::Line::HEADER || parser.state == DataFileParser::Line::LOST;
 }
 
 void pass_over_hole(DataFileParser& parser, std::uint64_t nul_bytes) {
@@ -293,7 +309,7 @@ void pass_over_hole(DataFileParser& parser, std::uint64_t nul_bytes) {
     parser.started = true;
     parser.offset += nul_bytes;
     parser.after_cr = false;  // a NUL is no LF
-    if (!parser.in_header && parser.line_blank) hold_blank_run(parser, '\0', nul_bytes);
+    if (parser.line_blank) hold_blank_run(parser, '\0', nul_bytes);
 }
 
 std::string format_data_file(const std::vector<Problem>& problems, std::string_view kept) {

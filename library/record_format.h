@@ -4,8 +4,10 @@
 // The text is a header line, then one line per problem:
 //     number(3) "," record(2) "," digits "," holder(10) "," solution
 // Reading:
-// - Lines end at CR LF, LF or CR. The first line is the header and is
-//   passed over unread. Empty lines, and lines of nothing but NUL bytes,
+// - Lines end at CR LF, LF or CR. A line that begins with the header's
+//   text (DATA_FILE_HEADER) is a header wherever it stands, and is passed
+//   over; so is the first line when it is no problem (a file made by hand
+//   may begin with its first problem). Empty lines, and lines of nothing but NUL bytes,
 //   spaces and tabs (the hole of a sparse file, say), are no problem and
 //   not the end either: they are skipped.
 // - The end-of-file mark 0x1A (Ctrl-Z). When the first byte is not the
@@ -68,12 +70,12 @@ struct DataFileContents {
 
 // The reader's state between chunks of the file, fed in file order.
 struct DataFileParser {
-    enum class Line { HEAD, PROBLEM, KEPT, LOST };
+    enum class Line { HEAD, PROBLEM, HEADER, KEPT, LOST };
     DataFileContents contents;
     bool started = false;      // the file's first byte has been seen
     std::uint64_t offset = 0;  // of the next byte in the file
     bool text_ended = false;   // the first mark ended the text
-    bool in_header = true;
+    bool in_header = true;  // reading the first line
     bool after_cr = false;        // the last line ended at a CR: an LF next belongs to its end
     bool last_line_kept = false;  // that line went into `kept`
     Line state = Line::HEAD;      // of the line being read

@@ -9,6 +9,7 @@
 #include "puzzle/board_view.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"
+#include "terminal/screen_layout.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -17,11 +18,9 @@ namespace kel {
 namespace {
 
 constexpr int LINE_COLUMN = TABLE_COLUMN + 1;
-constexpr int STATISTICS_ROW = 24;
-constexpr int STATISTICS_COLUMN = 58;
 constexpr int STATISTICS_WIDTH = 20;
 constexpr int STATISTICS_LAST_COLUMN = STATISTICS_COLUMN + STATISTICS_WIDTH - 1;
-constexpr int PARKED_ROW = 8;
+// The menus' cursor rests on the prompt's row, right of the prompt.
 constexpr int PARKED_COLUMN = 74;
 constexpr std::string_view SEPARATOR = "|";
 
@@ -32,7 +31,7 @@ using Put = void (*)(std::string_view);
 // as the half-width number right-justified in four columns, or "****"
 // when even that does not fit.
 std::string moves_cell(const Problem& p) {
-    if (p.record == 0) return std::string(TEXT_NO_RECORD);
+    if (p.record == 0) return std::string(shown(TEXT_NO_RECORD));
     if (p.record <= 99) return std::string(fw_number_text(p.record));
     if (p.record > 9999) return "****";
     char buf[8];
@@ -64,13 +63,13 @@ void draw_data_line(int row, int n, std::string_view text, Put put) {
 }  // namespace
 
 void draw_records_frame() {
-    int row = 10;
+    int row = TABLE_TOP_ROW;
     auto line = [&row](std::string_view text) {
         locate(row++, TABLE_COLUMN);
         put_bright_magenta(text);
     };
     line(TEXT_TABLE_EDGE);
-    line(TEXT_TABLE_HEADER);
+    line(shown(TEXT_TABLE_HEADER));
     line(TEXT_TABLE_RULE);
     line(TEXT_TABLE_EMPTY_LINE);
     line(TEXT_TABLE_RULE);
@@ -95,7 +94,7 @@ void draw_cursor_line() {
     int n = menu_cursor_problem;
     if (!is_problem(n)) return;
     draw_data_line(menu_cursor_row, n, library.problems[n].digits, put_bright_on_yellow);
-    locate(PARKED_ROW, PARKED_COLUMN);
+    locate(PROMPT_ROW, PARKED_COLUMN);
 }
 
 void draw_list_page() {
@@ -117,13 +116,13 @@ void draw_list_page() {
 }
 
 void draw_title_line() {
-    locate(24, 26);
+    locate(STATUS_ROW, TITLE_COLUMN);
     put_bright_blue(title_text());
 }
 
 void draw_status_line() {
-    locate(24, 5);
-    put_text(TEXT_STATUS_HINT);
+    locate(STATUS_ROW, LEFT_COLUMN);
+    put_text(shown(TEXT_STATUS_HINT));
     draw_title_line();
     draw_statistics();
 }
@@ -139,15 +138,15 @@ void draw_statistics() {
     if (n > 0 && library.problems[n].record == 0) --n;
     if (library.records_total == 0 || n <= 0) {
         // No record left: what an earlier line showed goes.
-        if (!image_area_blank(screen_image, STATISTICS_ROW, STATISTICS_COLUMN, STATISTICS_LAST_COLUMN)) {
-            locate(STATISTICS_ROW, STATISTICS_COLUMN);
+        if (!image_area_blank(screen_image, STATUS_ROW, STATISTICS_COLUMN, STATISTICS_LAST_COLUMN)) {
+            locate(STATUS_ROW, STATISTICS_COLUMN);
             put_text(std::string(STATISTICS_WIDTH, ' '));
         }
         return;
     }
     StatisticsFields fields = statistics_fields(library.records_total, n);
-    locate(STATISTICS_ROW, STATISTICS_COLUMN);
-    put_magenta(TEXT_AVERAGE);
+    locate(STATUS_ROW, STATISTICS_COLUMN);
+    put_magenta(shown(TEXT_AVERAGE));
     put_text(fields.average);
     put_magenta(fields.totals);
 }

@@ -6,11 +6,6 @@
 
 namespace kel {
 
-constexpr int TABLE_COLUMN = 55;
-constexpr int CURRENT_ROW = 13;
-constexpr int LIST_FIRST_ROW = 15;
-constexpr int PAGE_ROWS = 7;
-
 void draw_records_frame();
 void draw_current_line();
 void draw_list_line();

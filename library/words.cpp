@@ -1,5 +1,7 @@
 #include "library/words.h"
 
+#include <algorithm>
+
 #include "terminal/sjis.h"
 
 namespace kel {
@@ -63,16 +65,19 @@ ParsedNumber parse_number(std::string_view text) {
     if (i == end) return {};
     // Values wrap at 32 bits like the arithmetic they come from; no
     // overflow check.
+    constexpr std::int64_t EXACT_LIMIT = std::int64_t{1} << 40;
     std::uint32_t value = 0;
+    std::int64_t exact = 0;
     while (i < end) {
         CharCode c = char_code_at(text, i);
         int digit = digit_value(c.code);
         if (digit < 0) return {};
         value = value * 10 + static_cast<std::uint32_t>(digit);
+        exact = std::min(exact * 10 + digit, EXACT_LIMIT);
         i += c.length;
     }
     if (negative) value = 0u - value;
-    return {static_cast<std::int32_t>(value), true};
+    return {static_cast<std::int32_t>(value), true, negative ? -exact : exact};
 }
 
 }  // namespace kel

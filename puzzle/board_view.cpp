@@ -5,6 +5,7 @@
 
 #include "terminal/banner.h"
 #include "terminal/screen.h"
+#include "terminal/screen_layout.h"
 #include "terminal/settings.h"
 #include "terminal/texts.h"
 #include "terminal/timing.h"
@@ -13,13 +14,12 @@ namespace kel {
 
 namespace {
 
-constexpr int NUMERAL_ROW = 21;
-constexpr int LABEL_TOP_ROW = 10;
-constexpr int LABEL_BOTTOM_ROW = 22;
-constexpr int MARKER_TOP_ROW = 9;
-constexpr int MARKER_BOTTOM_ROW = 23;
 constexpr int FIRST_CELL_COLUMN = 6;
-constexpr int COUNTER_ROW = 24;
+// The counter line on the status row: its label, the count, the over
+// message or the moves made.
+constexpr int COUNT_COLUMN = 16;
+constexpr int OVER_LIMIT_COLUMN = 22;
+constexpr int HISTORY_COLUMN = 27;
 constexpr std::size_t HISTORY_FIELD_WIDTH = 17;
 
 int cell_column(int p) { return 2 + 4 * p; }
@@ -50,7 +50,7 @@ void put_numeral(const DigitRow& row, int p) {
 
 void draw_columns(const DigitRow& row, int n) {
     for (int i = 1; i <= 10; ++i) {
-        locate(10 + i, FIRST_CELL_COLUMN);
+        locate(BOARD_TOP_ROW + i, FIRST_CELL_COLUMN);
         for (int p = 1; p <= n; ++p) put_cell(row, i, p);
     }
     locate(NUMERAL_ROW, FIRST_CELL_COLUMN);
@@ -59,7 +59,7 @@ void draw_columns(const DigitRow& row, int n) {
 
 void draw_column(const DigitRow& row, int p) {
     for (int i = 1; i <= 10; ++i) {
-        locate(10 + i, cell_column(p));
+        locate(BOARD_TOP_ROW + i, cell_column(p));
         put_cell(row, i, p);
     }
     locate(NUMERAL_ROW, cell_column(p));
@@ -68,7 +68,7 @@ void draw_column(const DigitRow& row, int p) {
 
 void highlight_column(const DigitRow& row, int p) {
     for (int i = 1; i <= 10; ++i) {
-        locate(10 + i, cell_column(p));
+        locate(BOARD_TOP_ROW + i, cell_column(p));
         put_bright_on_red(cell_text(row, i, p));
     }
     locate(NUMERAL_ROW, cell_column(p));
@@ -82,7 +82,7 @@ void highlight_prefix_block(const DigitRow& row, int k) {
     for (int i = 1; i <= 10; ++i) {
         line.clear();
         for (int p = 1; p <= k; ++p) line += cell_text(row, i, p);
-        locate(10 + i, FIRST_CELL_COLUMN);
+        locate(BOARD_TOP_ROW + i, FIRST_CELL_COLUMN);
         put_bright_on_red(line);
     }
     line.clear();
@@ -110,7 +110,7 @@ void animate_reverse(const DigitRow& before, const DigitRow& after, int k) {
 void draw_position_label(int p) {
     // Position 10 is labelled "０", the key that chooses it.
     const std::string_view label = position_label_text(p <= 9 ? p : 11);
-    for (int row : {LABEL_TOP_ROW, LABEL_BOTTOM_ROW}) {
+    for (int row : {BOARD_TOP_ROW, BOARD_BOTTOM_ROW}) {
         locate(row, label_column(p));
         if (display_style != DisplayStyle::HIGHLIGHT) put_bright_yellow(label);
         else put_bright_on_yellow(label);
@@ -132,26 +132,26 @@ void erase_move_markers(int p) {
 }
 
 void draw_counter_line(const PlayState& s, bool forward) {
-    locate(COUNTER_ROW, 5);
-    if (s.off_trace_depth != 0 || s.move_count == 0) put_bright_green(TEXT_COUNTER_REVERSE);
-    else put_bright_red(TEXT_COUNTER_TRACE);
-    locate(COUNTER_ROW, 16);
-    put_bright_white(s.move_count == 0 ? TEXT_ZERO_COUNT : fw_number_text(s.move_count));
+    locate(STATUS_ROW, LEFT_COLUMN);
+    if (s.off_trace_depth != 0 || s.move_count == 0) put_bright_green(shown(TEXT_COUNTER_REVERSE));
+    else put_bright_red(shown(TEXT_COUNTER_TRACE));
+    locate(STATUS_ROW, COUNT_COLUMN);
+    put_bright_white(s.move_count == 0 ? shown(TEXT_ZERO_COUNT) : fw_number_text(s.move_count));
     draw_history_field(s, forward);
 }
 
 void draw_history_field(const PlayState& s, bool forward) {
-    locate(COUNTER_ROW, 22);
+    locate(STATUS_ROW, OVER_LIMIT_COLUMN);
     if (s.over_limit && forward) {
-        put_bright_red(TEXT_OVER_LIMIT);
+        put_bright_red(shown(TEXT_OVER_LIMIT));
     } else {
-        locate(COUNTER_ROW, 27);
+        locate(STATUS_ROW, HISTORY_COLUMN);
         std::string_view shown = s.history;
         if (shown.size() > HISTORY_FIELD_WIDTH) shown.remove_prefix(shown.size() - HISTORY_FIELD_WIDTH);
         if (s.off_trace_depth == 0) put_bright_magenta(shown);
         else put_bright_yellow(shown);
     }
-    locate(COUNTER_ROW, 48);
+    locate(STATUS_ROW, PLAY_CURSOR_COLUMN);
 }
 
 void redraw_board() { draw_columns(play.row, 10); }

@@ -4,8 +4,31 @@
 
 namespace kel {
 
+namespace {
+
+// Ten ASCII digits, as most rows are, packed without decoding characters;
+// false for any other text, and for a repeated digit.
+bool parse_ascii_digits(std::string_view text, PackedRow& packed) {
+    if (text.size() != 10) return false;
+    PackedRow row = 0;
+    unsigned seen = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
+        if (digit > 9) return false;
+        const unsigned value = digit == 0 ? 10 : digit;
+        seen |= 1u << value;
+        row |= PackedRow(value) << (4 * i);
+    }
+    if (seen != 0x7FE) return false;
+    packed = row;
+    return true;
+}
+
+}  // namespace
+
 ParsedArrangement parse_arrangement(std::string_view text, OutputForm form) {
     ParsedArrangement parsed;
+    if (parse_ascii_digits(text, parsed.row)) return parsed;
     parsed.length = typed_char_count(text, form);
     if (parsed.length != 10) {
         parsed.fault = ArrangementFault::WRONG_LENGTH;

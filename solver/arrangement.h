@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "solver/packed_row.h"
-#include "terminal/console_output.h"
+#include "terminal/charset.h"
 
 namespace kel {
 

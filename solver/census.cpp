@@ -175,6 +175,7 @@ inline std::uint32_t whole_reversal_rank(std::uint32_t rank) {
 // distance so far. Level -1 fills the tables.
 struct Sweep {
     Census* census = nullptr;
+    bool with_moves = false;
     Reversals reversals = sized_reversals();
     std::vector<Word> seen, frontier, next;
     int level = -1;
@@ -188,25 +189,28 @@ struct Sweep {
 // Top-down: every row of the chunk's frontier marks its unseen
 // neighbours. Rows of other chunks are marked too, so the bits are set
 // atomically; whoever sets a row's seen bit owns that row and writes its
-// distance.
+// distance (and with MOVES the move that leads back to the frontier: a
+// move is its own inverse).
+template <bool MOVES>
 std::uint32_t expand_down(Sweep& sweep, std::uint32_t chunk) {
     std::uint32_t found = 0;
     const auto next_distance = static_cast<std::uint8_t>(sweep.level + 1);
-    const auto mark = [&](std::uint32_t rank) {
+    const auto mark = [&](std::uint32_t rank, int k) {
         const Word bit = Word{1} << (rank % 64);
         std::atomic_ref<Word> seen(sweep.seen[rank / 64]);
         if (seen.load(std::memory_order_relaxed) & bit) return;
         if (seen.fetch_or(bit, std::memory_order_relaxed) & bit) return;
         std::atomic_ref<Word>(sweep.next[rank / 64]).fetch_or(bit, std::memory_order_relaxed);
         sweep.census->distance[rank] = next_distance;
+        if constexpr (MOVES) sweep.census->move[rank] = static_cast<std::uint8_t>(k);
         ++found;
     };
     for (std::uint32_t w = chunk * CHUNK_WORDS; w < (chunk + 1) * CHUNK_WORDS; ++w) {
         for (Word bits = sweep.frontier[w]; bits != 0; bits &= bits - 1) {
             const std::uint32_t rank = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
 #pragma GCC unroll 8
-            for (int k = FIRST_MOVE; k < LAST_MOVE; ++k) mark(neighbour_rank(sweep.reversals, rank, k));
-            mark(whole_reversal_rank(rank));
+            for (int k = FIRST_MOVE; k < LAST_MOVE; ++k) mark(neighbour_rank(sweep.reversals, rank, k), k);
+            mark(whole_reversal_rank(rank), LAST_MOVE);
         }
     }
     return found;
@@ -214,6 +218,7 @@ std::uint32_t expand_down(Sweep& sweep, std::uint32_t chunk) {
 
 // Bottom-up: every unseen row of the chunk looks for a neighbour in the
 // frontier and stops at the first. The chunk's words are its own.
+template <bool MOVES>
 std::uint32_t expand_up(Sweep& sweep, std::uint32_t chunk) {
     std::uint32_t found = 0;
     const auto next_distance = static_cast<std::uint8_t>(sweep.level + 1);
@@ -221,15 +226,24 @@ std::uint32_t expand_up(Sweep& sweep, std::uint32_t chunk) {
     for (std::uint32_t w = chunk * CHUNK_WORDS; w < (chunk + 1) * CHUNK_WORDS; ++w) {
         for (Word unseen = ~sweep.seen[w]; unseen != 0; unseen &= unseen - 1) {
             const std::uint32_t rank = w * 64 + static_cast<std::uint32_t>(std::countr_zero(unseen));
-            bool reached = false;
+            int move = 0;
+            if constexpr (MOVES) {
+                for (int k = FIRST_MOVE; k < LAST_MOVE && move == 0; ++k)
+                    if (has_bit(frontier, neighbour_rank(sweep.reversals, rank, k))) move = k;
+            } else {
+                bool reached = false;
 #pragma GCC unroll 8
-            for (int k = FIRST_MOVE; k < LAST_MOVE; ++k)
-                reached = reached || has_bit(frontier, neighbour_rank(sweep.reversals, rank, k));
-            if (!reached && !has_bit(frontier, whole_reversal_rank(rank))) continue;
+                for (int k = FIRST_MOVE; k < LAST_MOVE; ++k)
+                    reached = reached || has_bit(frontier, neighbour_rank(sweep.reversals, rank, k));
+                if (reached) move = 1;
+            }
+            if (move == 0 && has_bit(frontier, whole_reversal_rank(rank))) move = LAST_MOVE;
+            if (move == 0) continue;
             const Word bit = Word{1} << (rank % 64);
             sweep.seen[w] |= bit;
             sweep.next[w] |= bit;
             sweep.census->distance[rank] = next_distance;
+            if constexpr (MOVES) sweep.census->move[rank] = static_cast<std::uint8_t>(move);
             ++found;
         }
     }
@@ -271,7 +285,10 @@ void sweep_levels(const Worker& worker) {
         const std::uint32_t tasks = sweep.level < 0 ? TABLE_TASKS : CHUNKS;
         for (std::uint32_t task = sweep.next_task++; task < tasks; task = sweep.next_task++) {
             if (sweep.level < 0) fill_reversals_task(sweep.reversals, task);
-            else found += sweep.bottom_up ? expand_up(sweep, task) : expand_down(sweep, task);
+            else if (sweep.with_moves)
+                found += sweep.bottom_up ? expand_up<true>(sweep, task) : expand_down<true>(sweep, task);
+            else
+                found += sweep.bottom_up ? expand_up<false>(sweep, task) : expand_down<false>(sweep, task);
         }
         sweep.found += found;
         worker.barrier->arrive_and_wait();
@@ -296,13 +313,15 @@ constexpr std::size_t WORKER_STACK = 256 * 1024;
 
 }  // namespace
 
-Census run_census() {
+Census run_census(bool with_moves) {
     Census census;
     census.distance.assign(ARRANGEMENT_COUNT, UNSEEN);
     census.distance[0] = 0;
     census.count[0] = 1;
+    if (with_moves) census.move.assign(ARRANGEMENT_COUNT, 0);
     Sweep sweep;
     sweep.census = &census;
+    sweep.with_moves = with_moves;
     sweep.seen.assign(WORDS, 0);
     sweep.frontier.assign(WORDS, 0);
     sweep.next.assign(WORDS, 0);
@@ -326,6 +345,18 @@ Census run_census() {
     for (std::size_t t = 0; t < threads.size(); ++t)
         if (started[t]) ::pthread_join(threads[t], nullptr);
     return census;
+}
+
+Solution census_solution(const Census& census, PackedRow row) {
+    Solution solution;
+    std::uint32_t rank = rank_of(row);
+    for (int k = census.move[rank]; k != 0; k = census.move[rank]) {
+        solution.move_text += position_char(k);
+        row = flip_prefix(row, k);
+        rank = rank_of(row);
+    }
+    solution.moves = static_cast<int>(solution.move_text.size());
+    return solution;
 }
 
 }  // namespace kel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "solver/packed_row.h"
+#include "solver/search.h"
 
 namespace kel {
 
@@ -22,10 +23,17 @@ PackedRow arrangement_unrank(std::uint32_t rank);
 
 struct Census {
     std::vector<std::uint8_t> distance;  // by rank
+    // By rank, with_moves only: a move (2..10) that brings the row one
+    // move nearer the solved row, 0 for the solved row.
+    std::vector<std::uint8_t> move;
     std::uint32_t count[MAX_CENSUS_DISTANCE + 1] = {};
     int max_distance = 0;
 };
 
-Census run_census();
+Census run_census(bool with_moves = false);
+
+// A shortest solution of `row` (an arrangement) read from a census run
+// with_moves: each move one that brings the distance down by one.
+Solution census_solution(const Census& census, PackedRow row);
 
 }  // namespace kel

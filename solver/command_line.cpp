@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "solver/arrangement.h"
 #include "solver/census.h"
 #include "solver/library_report.h"
+#include "solver/row_input.h"
 #include "solver/search.h"
 #include "solver/typed_text.h"
 #include "terminal/version.h"
@@ -33,22 +35,29 @@ constexpr std::string_view USAGE =
 
 constexpr std::string_view VERSION = "kel-solve " KEL_VERSION "\n";
 
-// Bytes of a row from standard input kept past its leading blanks; a row
-// with more is refused by its length alone.
-constexpr std::size_t ROW_CAPACITY = 4096;
 // A bad row longer than this is not repeated in its error line.
 constexpr std::size_t SHOWN_ROW_CAPACITY = 256;
+
+// A few rows are searched one by one. Past this many the census, with the
+// move of each row, is run once (it takes as long as searching some tens
+// of thousands of rows) and answers the rest by table look-ups.
+constexpr long SEARCHED_ROWS_BEFORE_TABLE = 50000;
 
 struct Output {
     std::FILE* out;
     std::FILE* err;
     OutputForm form;  // the locale's encoding, of what is read as of what is shown
     bool echo = false;
+    long searched = 0;             // rows answered by a search
+    std::unique_ptr<Census> table;  // once `searched` reaches SEARCHED_ROWS_BEFORE_TABLE
 };
 
 void put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+// The answers before it go out first, so that on a terminal each error
+// line stands among them where its row stood.
 int bad_input(const Output& o, const std::string& what) {
+    std::fflush(o.out);
     put(o.err, "kel-solve: " + what + "\n");
     return EXIT_BAD_INPUT;
 }
@@ -70,12 +79,29 @@ std::string census_text() {
     return text + "total " + std::to_string(total) + "\n";
 }
 
-std::string answer_line(PackedRow row, const Output& o) {
-    const Solution solution = solve_arrangement(row);
-    std::string line = o.echo ? arrangement_text(row) + " " : std::string();
-    line += std::to_string(solution.moves);
-    if (solution.moves > 0) line += " " + solution.move_text;
-    return line + "\n";
+Solution fewest_moves(PackedRow row, Output& o) {
+    if (o.table != nullptr) return census_solution(*o.table, row);
+    if (++o.searched >= SEARCHED_ROWS_BEFORE_TABLE) o.table = std::make_unique<Census>(run_census(true));
+    return solve_arrangement(row);
+}
+
+// "moves movetext\n", or "0\n", after the row and a space with --echo.
+void put_answer(PackedRow row, Output& o) {
+    const Solution solution = fewest_moves(row, o);
+    char line[40];
+    std::size_t size = 0;
+    if (o.echo) {
+        for (int i = 1; i <= 10; ++i) line[size++] = position_char(packed_cell(row, i));
+        line[size++] = ' ';
+    }
+    if (solution.moves >= 10) line[size++] = static_cast<char>('0' + solution.moves / 10);
+    line[size++] = static_cast<char>('0' + solution.moves % 10);
+    if (solution.moves > 0) {
+        line[size++] = ' ';
+        for (const char c : solution.move_text) line[size++] = c;
+    }
+    line[size++] = '\n';
+    std::fwrite(line, 1, size, o.out);
 }
 
 // "\"TEXT\": why it is no arrangement", or "" for a good one.
@@ -94,42 +120,9 @@ std::string arrangement_error(std::string_view text, PackedRow& row, const Outpu
     return error;
 }
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-
-struct InputRow {
-    std::string text;       // without its line end and the blanks and tabs around it
-    bool overlong = false;  // more than ROW_CAPACITY bytes of it
-};
-
-// One line of standard input, ended by LF, CR LF or the end of input;
-// false at the end. Bytes past ROW_CAPACITY are looked at, not kept.
-bool read_row(std::FILE* in, InputRow& row) {
-    row.text.clear();
-    row.overlong = false;
-    bool any = false, overflowed = false, overflow_cr = false;
-    int c;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') {
-        any = true;
-        if (row.text.empty() && is_blank(c)) continue;
-        if (row.text.size() < ROW_CAPACITY) {
-            row.text.push_back(static_cast<char>(c));
-            continue;
-        }
-        // Past the capacity only blanks, tabs and the CR of the line end
-        // may follow.
-        overflowed = true;
-        if (overflow_cr || !(is_blank(c) || c == '\r')) row.overlong = true;
-        overflow_cr = c == '\r';
-    }
-    if (c == EOF && !any) return false;
-    if (!overflowed && !row.text.empty() && row.text.back() == '\r') row.text.pop_back();
-    while (!row.text.empty() && is_blank(row.text.back())) row.text.pop_back();
-    return true;
-}
-
 // "-": every row answered, a bad one with its error line instead, a blank
 // one skipped. False when any row was bad or the input could not be read.
-bool answer_rows(std::FILE* in, const Output& o) {
+bool answer_rows(RowInput& in, Output& o) {
     bool all_good = true;
     InputRow row;
     for (long line = 1; read_row(in, row); ++line) {
@@ -145,41 +138,50 @@ bool answer_rows(std::FILE* in, const Output& o) {
             all_good = false;
             bad_input(o, where + error);
         } else {
-            put(o.out, answer_line(packed, o));
+            put_answer(packed, o);
         }
     }
-    if (std::ferror(in)) {
-        bad_input(o, std::string("cannot read standard input: ") + std::strerror(errno));
+    if (in.error != 0) {
+        bad_input(o, std::string("cannot read standard input: ") + std::strerror(in.error));
         return false;
     }
     return all_good;
 }
 
+// The word without the blanks and tabs around it, as a row of standard
+// input is read.
+std::string_view trimmed(std::string_view word) {
+    while (!word.empty() && is_blank(word.front())) word.remove_prefix(1);
+    while (!word.empty() && is_blank(word.back())) word.remove_suffix(1);
+    return word;
+}
+
 // Arrangements (and "-") after the options: all of them checked before
 // anything is printed, then answered in order.
-int solve_all(const std::vector<std::string_view>& words, std::FILE* in, const Output& o) {
+int solve_all(const std::vector<std::string_view>& words, int in_fd, Output& o) {
     std::vector<PackedRow> rows;
     for (const std::string_view word : words) {
         if (word == "-") continue;
         PackedRow row{};
-        const std::string error = arrangement_error(word, row, o);
+        const std::string error = arrangement_error(trimmed(word), row, o);
         if (!error.empty()) return bad_input(o, error);
         rows.push_back(row);
     }
     bool all_good = true;
     std::size_t next = 0;
+    RowInput in = row_input(in_fd, o.out);
     for (const std::string_view word : words) {
         if (word == "-") all_good = answer_rows(in, o) && all_good;
-        else put(o.out, answer_line(rows[next++], o));
+        else put_answer(rows[next++], o);
     }
     return all_good ? 0 : EXIT_BAD_INPUT;
 }
 
 }  // namespace
 
-int run_kel_solve(const std::vector<std::string_view>& args, OutputForm form, std::FILE* in, std::FILE* out,
+int run_kel_solve(const std::vector<std::string_view>& args, OutputForm form, int in, std::FILE* out,
                   std::FILE* err) {
-    Output o{out, err, form};
+    Output o{out, err, form, false, 0, nullptr};
     if (args.empty()) return bad_input(o, "nothing to solve (kel-solve --help shows the usage)");
     const std::string_view first = args[0];
     if (first == "--help" || first == "-h" || first == "--version" || first == "--census") {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "library/library.h"
-#include "terminal/console_output.h"
+#include "terminal/charset.h"
 
 namespace kel {
 

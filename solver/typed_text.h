@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/console_output.h"
+#include "terminal/charset.h"
 
 namespace kel {
 

@@ -2,6 +2,10 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <langinfo.h>
+
+#include <cctype>
+#include <clocale>
 
 #include "terminal/sjis.h"
 #include "terminal/utf8.h"
@@ -9,6 +13,20 @@
 namespace kel {
 
 namespace {
+
+OutputForm current_form = OutputForm::UTF8;
+
+// Shift-JIS, Shift_JIS-2004, CP932 and the other names of the family.
+bool is_shift_jis_codeset(const char* codeset) {
+    std::string name;
+    for (const char* p = codeset; *p; ++p) {
+        if (*p == '-' || *p == '_') continue;
+        name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
+    }
+    for (std::string_view prefix : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MS932", "MSKANJI", "IBM943"})
+        if (name.starts_with(prefix)) return true;
+    return false;
+}
 
 // The bytes of the UTF-8 character that starts at text[0] (as many of
 // them as are there), or 1 for a byte that starts none.
@@ -69,6 +87,15 @@ std::string converted_whole(std::string_view text, iconv_t converter) {
 }
 
 }  // namespace
+
+OutputForm output_form_from_locale() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && is_shift_jis_codeset(codeset) ? OutputForm::SHIFT_JIS : OutputForm::UTF8;
+}
+
+void set_output_form(OutputForm form) { current_form = form; }
+OutputForm output_form() { return current_form; }
 
 bool charset_start() {
     const auto failed = reinterpret_cast<iconv_t>(-1);

@@ -1,11 +1,22 @@
-// Whole texts between CP932 and UTF-8, for what comes from or goes to the
-// world outside the screen (the command line, kel-solve's output).
+// The form of the world outside the program (the locale's encoding) and
+// whole texts between CP932 and UTF-8, for what comes from or goes to it
+// beside the screen (the command line, kel-solve's output).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace kel {
+
+// A Shift-JIS locale takes the program's CP932 bytes unchanged; every
+// other locale takes UTF-8.
+enum class OutputForm { SHIFT_JIS, UTF8 };
+
+// Reads the locale (setlocale(LC_ALL, "") and its codeset) and picks the form.
+OutputForm output_form_from_locale();
+// The form of this run, which the output and the keyboard follow.
+void set_output_form(OutputForm form);
+OutputForm output_form();
 
 // Sets up both conversions; false when the C library cannot. Called once
 // at start, before anything is drawn, while descriptors are free.

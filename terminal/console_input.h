@@ -28,8 +28,6 @@ void wake_key_wait();
 // For the window's notice: sleeps as the key wait does and drops the bytes
 // that came meanwhile.
 void console_drop_input();
-// The input has reached its end (end of file, hang-up, an error).
-bool console_input_ended();
 
 // Tests: the console reads these terminal bytes instead of standard input,
 // all of them already waiting; after them input has ended.

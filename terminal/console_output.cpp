@@ -1,14 +1,11 @@
 #include "terminal/console_output.h"
 
 #include <errno.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +23,6 @@ namespace kel {
 
 namespace {
 
-OutputForm current_form = OutputForm::UTF8;
 std::string* captured_cp932 = nullptr;
 std::string* captured_written = nullptr;
 // The attributes as the terminal has them, followed across writes (the
@@ -258,18 +254,6 @@ bool is_ambiguous_code(std::uint16_t code) {
     return cp != UNMAPPABLE && is_ambiguous_width(cp);
 }
 
-// Shift-JIS, Shift_JIS-2004, CP932 and the other names of the family.
-bool is_shift_jis_codeset(const char* codeset) {
-    std::string name;
-    for (const char* p = codeset; *p; ++p) {
-        if (*p == '-' || *p == '_') continue;
-        name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
-    }
-    for (std::string_view prefix : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MS932", "MSKANJI", "IBM943"})
-        if (name.starts_with(prefix)) return true;
-    return false;
-}
-
 // Standard output may share a non-blocking open file with the keyboard:
 // a write waits until the terminal takes more, but not once a stop came in
 // (what the terminal does not take is then dropped). Write errors are not
@@ -277,15 +261,6 @@ bool is_shift_jis_codeset(const char* codeset) {
 void send_to_terminal(std::string_view bytes) { write_all(STDOUT_FILENO, bytes, stop_wake_fd(), stop_signal_pending); }
 
 }  // namespace
-
-OutputForm output_form_from_locale() {
-    std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && is_shift_jis_codeset(codeset) ? OutputForm::SHIFT_JIS : OutputForm::UTF8;
-}
-
-void set_output_form(OutputForm form) { current_form = form; }
-OutputForm output_form() { return current_form; }
 
 std::string cp932_to_terminal_utf8(std::string_view text, Utf8Form& form, ScreenImage& image) {
     std::string out;
@@ -586,7 +561,7 @@ void prepare_terminal(std::string& out) {
         cursor_shown = 0;
     }
     terminal_form.on_black = !settings.without_colours;
-    if (terminal_form.on_black && current_form == OutputForm::UTF8 && !cursor_colour_set) {
+    if (terminal_form.on_black && output_form() == OutputForm::UTF8 && !cursor_colour_set) {
         out += SET_CURSOR_COLOUR;
         cursor_colour_set = 1;
     }
@@ -599,7 +574,7 @@ bool notice_standing = false;
 
 // The UTF-8 form on black draws changes; the Shift-JIS form and NO_COLOR
 // write the program's bytes through as they come.
-bool drawing_changes() { return current_form == OutputForm::UTF8 && !settings.without_colours && !notice_standing; }
+bool drawing_changes() { return output_form() == OutputForm::UTF8 && !settings.without_colours && !notice_standing; }
 
 // Sends the cells of the screen image the terminal does not show yet,
 // and puts the cursor where the image has it.
@@ -688,7 +663,7 @@ void write_changes(std::string_view text, std::string* out) {
 void write_through(ScreenImage& image, std::string_view cp932_bytes) {
     if (cp932_bytes.empty()) return;
     std::string* out = terminal_bytes();
-    if (out && current_form == OutputForm::UTF8) {
+    if (out && output_form() == OutputForm::UTF8) {
         prepare_terminal(*out);
         append_terminal_utf8(*out, cp932_bytes, terminal_form, image, captured_cp932);
         return;

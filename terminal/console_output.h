@@ -13,13 +13,6 @@
 
 namespace kel {
 
-enum class OutputForm { SHIFT_JIS, UTF8 };
-
-// Reads the locale (setlocale(LC_ALL, "") and its codeset) and picks the form.
-OutputForm output_form_from_locale();
-void set_output_form(OutputForm form);
-OutputForm output_form();
-
 // Prints CP932 bytes (texts and the program's own escape sequences): they
 // go into the screen image (text that would pass column 80 is cut there)
 // and, in the current form, into the output gathered since the last flush.

@@ -24,6 +24,24 @@ constexpr KeyCode KEY_UP = 30;
 constexpr KeyCode KEY_DOWN = 31;
 constexpr KeyCode KEY_SPACE = 32;
 
+// The direction a key stands for in the menus and in play: the arrows and
+// their control-key aliases (Ctrl-K up, Ctrl-J down, BS left, Ctrl-L right).
+enum class Direction { NONE, UP, DOWN, LEFT, RIGHT };
+
+constexpr Direction direction_of(KeyCode key) {
+    switch (key) {
+        case KEY_UP:
+        case KEY_CTRL_K: return Direction::UP;
+        case KEY_DOWN:
+        case KEY_CTRL_J: return Direction::DOWN;
+        case KEY_LEFT:
+        case KEY_BS: return Direction::LEFT;
+        case KEY_RIGHT:
+        case KEY_CTRL_L: return Direction::RIGHT;
+        default: return Direction::NONE;
+    }
+}
+
 // An IBM extended key: EXTENDED_KEY + its scan code.
 constexpr KeyCode EXTENDED_KEY = 0xFF00;
 constexpr bool is_extended_key(KeyCode key) { return (key & 0xFF00) == EXTENDED_KEY; }

@@ -295,7 +295,7 @@ bool edit_key(LineEdit& e, KeyCode key) {
 }  // namespace
 
 std::string read_line(int width) {
-    if (width <= 0) raise_fatal(TEXT_LINE_WIDTH_ZERO);
+    if (width <= 0) raise_fatal(shown(TEXT_LINE_WIDTH_ZERO));
     LineEdit e;
     e.width = static_cast<std::size_t>(width);
     put_text(std::string(e.width, ' ') + backspaces(e.width));

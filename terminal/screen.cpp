@@ -194,6 +194,20 @@ constexpr ProblemNumber make_problem_number(int n) {
     return t;
 }
 
+// The English forms: ASCII digits right-aligned where the full-width
+// forms end their digits, the same width: "  7 ", " 42 "; "   7  ", " 123  ".
+template <typename Number>
+constexpr Number make_ascii_number(int n, int last_digit) {
+    Number t{};
+    for (char& b : t.bytes) b = ' ';
+    for (int at = last_digit; at >= 0; --at) {
+        t.bytes[at] = static_cast<char>('0' + n % 10);
+        n /= 10;
+        if (n == 0) break;
+    }
+    return t;
+}
+
 // Index 0 is unused so that the tables are indexed by the number itself.
 constexpr auto FW_NUMBERS = [] {
     std::array<FwNumber, MAX_FW_NUMBER + 1> table{};
@@ -207,28 +221,42 @@ constexpr auto PROBLEM_NUMBERS = [] {
     return table;
 }();
 
+constexpr auto ENGLISH_FW_NUMBERS = [] {
+    std::array<FwNumber, MAX_FW_NUMBER + 1> table{};
+    for (int n = 1; n <= MAX_FW_NUMBER; ++n) table[n] = make_ascii_number<FwNumber>(n, 2);
+    return table;
+}();
+
+constexpr auto ENGLISH_PROBLEM_NUMBERS = [] {
+    std::array<ProblemNumber, MAX_PROBLEM_NUMBER + 1> table{};
+    for (int n = 1; n <= MAX_PROBLEM_NUMBER; ++n) table[n] = make_ascii_number<ProblemNumber>(n, 3);
+    return table;
+}();
+
+bool english() { return settings.language == Language::ENGLISH; }
+
 constexpr std::string_view POSITION_LABELS[] = {
     "１"_sj, "２"_sj, "３"_sj, "４"_sj, "５"_sj, "６"_sj, "７"_sj, "８"_sj, "９"_sj, "10", "０"_sj,
 };
 
-constexpr std::string_view TITLE_TEXT = "ＫＥＬ v1.24  Team KEL"_sj;
-static_assert(TITLE_TEXT.size() == 22);
+constexpr Text TITLE_TEXT = sized("ＫＥＬ v1.24  Team KEL"_sj, "KEL v1.24  Team KEL   "_sj, 22);
 // The title is a fixed screen text; a new project version needs a new one.
 // Compared byte by byte: string_view::find is no constant expression in a
 // sanitizer build.
-constexpr bool title_names_the_version() {
+constexpr bool title_names_the_version(std::string_view title) {
     constexpr std::string_view version = " v" KEL_VERSION "  ";
-    for (std::size_t at = 0; at + version.size() <= TITLE_TEXT.size(); ++at) {
+    for (std::size_t at = 0; at + version.size() <= title.size(); ++at) {
         std::size_t same = 0;
-        while (same < version.size() && TITLE_TEXT[at + same] == version[same]) ++same;
+        while (same < version.size() && title[at + same] == version[same]) ++same;
         if (same == version.size()) return true;
     }
     return false;
 }
-static_assert(title_names_the_version(), "the title text names another version than the project");
+static_assert(title_names_the_version(TITLE_TEXT.japanese) && title_names_the_version(TITLE_TEXT.english),
+              "the title text names another version than the project");
 
 void check_index(int i, int first, int last) {
-    if (i < first || i > last) raise_fatal(TEXT_TABLE_INDEX_ERROR);
+    if (i < first || i > last) raise_fatal(shown(TEXT_TABLE_INDEX_ERROR));
 }
 
 }  // namespace
@@ -264,7 +292,10 @@ void put_bright_on_red(std::string_view text) { put_coloured(on_form("\x1b[1;41m
 void put_bright_on_blue(std::string_view text) { put_coloured(on_form("\x1b[1;44m", "\x1b[1;34;7m"), text); }
 void put_bright_on_yellow(std::string_view text) { put_coloured(on_form("\x1b[1;43m", "\x1b[1;33;7m"), text); }
 
-std::string_view title_text() { return TITLE_TEXT; }
+std::string_view title_text() { return shown(TITLE_TEXT); }
+std::string_view title_text_in(Language language) {
+    return language == Language::ENGLISH ? TITLE_TEXT.english : TITLE_TEXT.japanese;
+}
 
 std::string_view title_banner_row(int r) {
     check_index(r, 1, BANNER_ROWS);
@@ -283,12 +314,12 @@ std::string_view position_label_text(int i) {
 
 std::string_view fw_number_text(int n) {
     check_index(n, 1, MAX_FW_NUMBER);
-    return {FW_NUMBERS[n].bytes, FW_NUMBER_WIDTH};
+    return {(english() ? ENGLISH_FW_NUMBERS : FW_NUMBERS)[n].bytes, FW_NUMBER_WIDTH};
 }
 
 std::string_view problem_number_text(int n) {
     check_index(n, 1, MAX_PROBLEM_NUMBER);
-    return {PROBLEM_NUMBERS[n].bytes, PROBLEM_NUMBER_WIDTH};
+    return {(english() ? ENGLISH_PROBLEM_NUMBERS : PROBLEM_NUMBERS)[n].bytes, PROBLEM_NUMBER_WIDTH};
 }
 
 std::string printable_text(std::string_view text) {

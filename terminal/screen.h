@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 
 namespace kel {
@@ -40,6 +41,7 @@ void put_bright_on_yellow(std::string_view text);
 constexpr int BANNER_ROWS = 5;
 constexpr int BANNER_WIDTH = 70;
 std::string_view title_text();                // 22 bytes, "ＫＥＬ v1.24" + two spaces + credit
+std::string_view title_text_in(Language language);  // KEL.DAT's header takes the Japanese in both
 std::string_view title_banner_row(int r);     // TITLE_BANNER row r = 1..5, 70 bytes
 std::string_view mirror_banner_row(int r);    // MIRROR_BANNER row r = 1..5, 70 bytes
 std::string_view position_label_text(int i);  // i = 1..11, two columns

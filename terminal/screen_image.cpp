@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "terminal/control_sequence.h"
+#include "terminal/settings.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 
@@ -229,10 +230,14 @@ std::string window_notice_text(int rows, int columns) {
     const std::string english_sizes = "need " + need + ", now " + now;
     std::string_view lines[4];
     int count = 0;
-    if (rows >= 4) {
+    if (settings.language == Language::ENGLISH) {
+        // English alone: the two lines from the top.
+        if (rows >= 2) lines[count++] = TEXT_WINDOW_TOO_SMALL_ENGLISH;
+        lines[count++] = english_sizes;
+    } else if (rows >= 4) {
         lines[count++] = TEXT_WINDOW_TOO_SMALL;
         lines[count++] = japanese_sizes;
-        lines[count++] = "Window too small";
+        lines[count++] = TEXT_WINDOW_TOO_SMALL_ENGLISH;
         lines[count++] = english_sizes;
     } else {
         lines[count++] = japanese_sizes;

@@ -6,6 +6,9 @@
 
 namespace kel {
 
+// The language of the screens' texts.
+enum class Language { JAPANESE, ENGLISH };
+
 struct Settings {
     // Highlights in background colours; false ("/F"): in reverse video.
     bool colour_backgrounds = true;
@@ -21,6 +24,9 @@ struct Settings {
     // No colours at all (NO_COLOR in the environment): attribute sequences
     // keep only bold and reverse video, highlights take the reverse form.
     bool without_colours = false;
+    // English texts on every screen ("/E", or a locale whose messages are
+    // English); Japanese otherwise.
+    Language language = Language::JAPANESE;
 };
 
 extern Settings settings;

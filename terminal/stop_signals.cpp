@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "terminal/raw_mode.h"
+#include "terminal/wake_pipe.h"
 
 namespace kel {
 
@@ -27,9 +28,10 @@ volatile std::sig_atomic_t pending_signal = 0;
 // The file status flags of standard output as found at start (-1: not
 // read). Once a stop came in, output is written without blocking.
 volatile std::sig_atomic_t output_flags = -1;
-int wake_read = -1;
-int wake_write = -1;
+WakePipe stop_pipe;
 
+// The input has reached its end (end of file, hang-up, an error), as the
+// console input found it.
 bool input_ended = false;
 StopHandler stop_handler = nullptr;
 
@@ -47,10 +49,7 @@ void on_stop_signal(int sig) {
     // instead of waiting (one already waiting is interrupted by this
     // signal), so saving never waits for the screen.
     if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
-    if (wake_write >= 0) {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = write(wake_write, &byte, 1);
-    }
+    wake(stop_pipe);
     errno = saved_errno;
 }
 
@@ -108,11 +107,7 @@ void install_signal_handler(int sig, void (*handler)(int), int flags) {
 
 void stop_signals_start() {
     if (output_flags < 0) output_flags = fcntl(STDOUT_FILENO, F_GETFL);
-    int fds[2];
-    if (wake_read < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wake_read = fds[0];
-        wake_write = fds[1];
-    }
+    open_wake_pipe(stop_pipe);
     // No SA_RESTART for a stop: a write blocked on a terminal that reads
     // nothing comes back at once, and the stop is acted on.
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install_signal_handler(sig, on_stop_signal, 0);
@@ -143,9 +138,11 @@ StopReason pending_stop() {
 
 bool stop_signal_pending() { return pending_signal != 0; }
 
-int stop_wake_fd() { return wake_read; }
+int stop_wake_fd() { return stop_pipe.read_end; }
 
 void note_input_end(bool ended) { input_ended = ended; }
+
+bool input_has_ended() { return input_ended; }
 
 void set_stop_handler(StopHandler handler) { stop_handler = handler; }
 

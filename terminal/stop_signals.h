@@ -25,9 +25,11 @@ bool stop_signal_pending();
 // Readable once a stop signal came in (the pipe the key wait sleeps on);
 // -1 before stop_signals_start.
 int stop_wake_fd();
-// Said by the console input: it has ended and every key read before the
-// end has been taken (false again when a test scripts new input).
+// Said by the console input: it has reached its end (end of file, hang-up,
+// an error; false again when a test scripts new input). The key wait hands
+// the end on only once no key is left waiting.
 void note_input_end(bool ended);
+bool input_has_ended();
 
 // Called by the key wait and the pauses when a stop is pending. The
 // default puts the terminal back and ends with exit code 1 (a signal:

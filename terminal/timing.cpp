@@ -28,6 +28,21 @@ constexpr std::int64_t WINDOW_NANOSECONDS = 4000000;
 
 std::int64_t measured_unit = 0;  // picoseconds; 0 until measured
 
+// A stop signal that comes during a wait is acted on within this much of
+// the clock: the wait sleeps in pieces no longer than it.
+constexpr std::int64_t STOP_CHECK_NANOSECONDS = 50000000;
+
+// Sleeps until `deadline`, handing a stop signal that comes meanwhile to
+// the stop handler (which ends the program).
+void sleep_answering_stops(std::int64_t deadline) {
+    for (;;) {
+        if (stop_signal_pending()) handle_pending_stop();
+        const std::int64_t now = wait_clock->now();
+        if (now >= deadline) return;
+        wait_clock->sleep_until(deadline - now > STOP_CHECK_NANOSECONDS ? now + STOP_CHECK_NANOSECONDS : deadline);
+    }
+}
+
 std::int64_t measure_unit() {
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     for (int window = 0; window < MEASURE_WINDOWS; ++window) {
@@ -54,9 +69,9 @@ void wait_fifths(std::int64_t fifths) {
     const std::int64_t most = std::numeric_limits<std::int64_t>::max() / unit;
     const std::int64_t length =
         fifths > most ? std::numeric_limits<std::int64_t>::max() / 1000 : fifths * unit / UNIT_COUNT / 1000;
-    wait_clock->sleep_until(start > std::numeric_limits<std::int64_t>::max() - length
-                                ? std::numeric_limits<std::int64_t>::max()
-                                : start + length);
+    sleep_answering_stops(start > std::numeric_limits<std::int64_t>::max() - length
+                              ? std::numeric_limits<std::int64_t>::max()
+                              : start + length);
 }
 
 }  // namespace
@@ -89,7 +104,7 @@ void calibrate_delay() {
     const std::int64_t per_second = NANOSECONDS_PER_SECOND * 1000 / measured_unit;
     settings.units_per_second =
         static_cast<std::int32_t>(std::min<std::int64_t>(per_second, std::numeric_limits<std::int32_t>::max()));
-    wait_clock->sleep_until(start + NANOSECONDS_PER_SECOND);
+    sleep_answering_stops(start + NANOSECONDS_PER_SECOND);
 }
 
 // What was drawn before a pause is on the screen during it.

@@ -1,7 +1,9 @@
 // Delay calibration and the calibrated pauses. A wait unit is as long as
 // the busy loop of UNIT_COUNT x SPIN_STEPS_PER_COUNT steps takes on this
 // machine, measured once, the first time it is needed; the pauses then
-// sleep on the monotonic clock for their number of units.
+// sleep on the monotonic clock for their number of units. Every wait here
+// hands a stop signal that comes during it to the stop handler within
+// 50 ms of the clock, however long the wait.
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,7 @@ bool too_small(const WindowSize& size) { return size.rows < SCREEN_ROWS || size.
 // is typed meanwhile. False when a stop came in (a signal, end of input).
 bool wait_for_window_change() {
     for (;;) {
-        if (stop_signal_pending() || console_input_ended()) return false;
+        if (stop_signal_pending() || input_has_ended()) return false;
         if (repaint_pending) return true;
         console_drop_input();
     }

@@ -6,12 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/terminal_model.h"
 
 using namespace kel;
@@ -35,11 +34,8 @@ protected:
     void SetUp() override { ASSERT_FALSE(directory.empty()); }
 
     PtyLaunch launch(const std::vector<std::string>& args, const std::string& term) {
-        PtyLaunch l;
-        l.binary = KEL_BINARY;
-        l.args = args;
-        l.environment = {"LANG=C.UTF-8", "TERM=" + term, "PATH=/usr/bin:/bin", "HOME=" + directory};
-        l.directory = directory;
+        PtyLaunch l = game_launch(directory, args);
+        l.environment = game_environment(directory, "C.UTF-8", term);
         return l;
     }
 
@@ -136,21 +132,13 @@ TEST_F(CommandLineTest, DumbTerminalGetsOneLineOnStandardErrorAndExitCode1) {
 TEST_F(CommandLineTest, NoColorDrawsBoldAndReverseVideoOnly) {
     PtyLaunch l = launch({"/L10"}, "xterm");
     l.environment.push_back("NO_COLOR=1");
-    PtySession session;
-    ASSERT_TRUE(pty_launch(session, l));
-    TerminalModel screen;
-    std::string all;
+    GameOnPty game;
+    ASSERT_TRUE(game.start(l));
+    const TerminalModel& screen = *game.screen;
     // Until the main menu waits for a key: its status line on row 24 and the
     // game asleep in the kernel.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool menu = false;
-    while (!menu && std::chrono::steady_clock::now() < deadline) {
-        const std::string got = pty_read(session, 50);
-        all += got;
-        model_feed(screen, got);
-        menu = got.empty() && pty_sleeping(session) &&
-            model_text(screen, 24, 5, 10).find_first_not_of(' ') != std::string::npos;
-    }
+    const bool menu = game.wait_for_key_wait(
+        [&] { return model_text(screen, 24, 5, 10).find_first_not_of(' ') != std::string::npos; });
     ASSERT_TRUE(menu) << model_dump(screen);
     bool bold = false, reverse = false;
     int coloured = 0;
@@ -164,9 +152,11 @@ TEST_F(CommandLineTest, NoColorDrawsBoldAndReverseVideoOnly) {
     EXPECT_EQ(coloured, 0) << "cells in colour";
     EXPECT_TRUE(bold);
     EXPECT_TRUE(reverse) << "the numerals' band";
-    pty_send(session, "\x1b");
-    ASSERT_TRUE(pty_wait_exit(session, 20000, [&](const std::string& got) { all += got; }));
-    EXPECT_EQ(pty_exit_code(session), 0);
+    game.type("\x1b");
+    const int exit_code = game.wait_for_exit(20000);
+    ASSERT_NE(exit_code, -1) << "the game did not end";
+    EXPECT_EQ(exit_code, 0);
+    const std::string& all = game.output;
     // Not even for a moment: no colour in any attribute sequence.
     for (std::size_t at = all.find("\x1b["); at != std::string::npos; at = all.find("\x1b[", at + 1)) {
         const std::size_t end = all.find_first_not_of("0123456789;", at + 2);

@@ -13,48 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/terminal_model.h"
 
 using namespace kel;
 
 namespace {
 
-struct GameOnPty {
-    TempFolder folder{"kel-play"};
-    PtySession session;
-    const std::string& directory = folder.path;
-    TerminalModel screen;
-    long sleeps = -1;
+// The game with a folder of its own.
+struct PlayedGame : GameOnPty {
+    PlayedGame() : GameOnPty("kel-play") {}
 
-    bool start() {
-        if (directory.empty()) return false;
-        PtyLaunch launch;
-        launch.binary = KEL_BINARY;
-        launch.args = {"/L100"};
-        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + directory};
-        launch.directory = directory;
-        return pty_launch(session, launch);
-    }
-
-    void read_output() {
-        for (std::string got = pty_read(session, 0); !got.empty(); got = pty_read(session, 0)) model_feed(screen, got);
-    }
-
-    // Waits until `shown` holds for the screen and the game sleeps in its
-    // key wait again; false when the game ended or 20 s went by.
-    bool wait_for_key_wait(const std::function<bool()>& shown) {
-        return pty_wait_for_key_wait(
-            session, sleeps, [this] { read_output(); }, shown, 20);
-    }
-
-    void type(const std::string& keys) { pty_send(session, keys); }
-
-    // How the game ended (pty_exit_code), -1 if it did not within 20 s.
-    int wait_for_exit() {
-        if (!pty_wait_exit(session, 20000, [this](const std::string& got) { model_feed(screen, got); })) return -1;
-        return pty_exit_code(session);
-    }
+    bool start() { return !folder.path.empty() && GameOnPty::start(game_launch(folder.path, {"/L100"})); }
 };
 
 // The values of the numeral row, 0 for a column not readable.
@@ -95,13 +65,13 @@ std::string count_text(int n) {
 }
 
 TEST(PlayOnPty, TheOpenProblemIsPlayedToItsSolvedRow) {
-    GameOnPty game;
+    PlayedGame game;
     ASSERT_TRUE(game.start());
-    ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(game.screen, 8, 5, "★メニュー")); }))
-        << model_dump(game.screen);
+    ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(*game.screen, 8, 5, "★メニュー")); }))
+        << model_dump(*game.screen);
 
-    const std::vector<int> start = row_on_screen(game.screen);
-    ASSERT_EQ(std::count(start.begin(), start.end(), 0), 0) << model_dump(game.screen);
+    const std::vector<int> start = row_on_screen(*game.screen);
+    ASSERT_EQ(std::count(start.begin(), start.end(), 0), 0) << model_dump(*game.screen);
     const std::vector<int> moves = sorting_moves(start);
     if (moves.empty()) GTEST_SKIP() << "the open problem came solved";
 
@@ -110,30 +80,30 @@ TEST(PlayOnPty, TheOpenProblemIsPlayedToItsSolvedRow) {
         game.type(key_of(moves[i]));
         const std::string count = count_text(static_cast<int>(i + 1));
         if (i + 1 < moves.size()) {
-            ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(game.screen, 24, 16, count)); }))
+            ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(*game.screen, 24, 16, count)); }))
                 << "move " << i + 1 << "\n"
-                << model_dump(game.screen);
+                << model_dump(*game.screen);
         }
     }
 
     // A first solve of the open problem is a new record: the name field opens.
     ASSERT_TRUE(game.wait_for_key_wait([&] {
-        return bool(model_reads(game.screen, 8, 5, "★スコアに名前を記録します"));
-    })) << model_dump(game.screen);
-    EXPECT_EQ(row_on_screen(game.screen), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    for (int p = 1; p <= 10; ++p) EXPECT_TRUE(model_reads(game.screen, 20, 2 + 4 * p, " ■ ", BRIGHT_CYAN)) << p;
-    EXPECT_TRUE(model_reads(game.screen, 11, 42, " ■ ", BRIGHT_CYAN)) << "the bar of 10 at the right";
-    EXPECT_TRUE(model_reads(game.screen, 11, 38, " □ ", BRIGHT_WHITE));
-    EXPECT_TRUE(model_reads(game.screen, 24, 5, "★ おめでとう ★  ", BRIGHT_MAGENTA));
-    EXPECT_TRUE(model_reads(game.screen, 24, 23, count_text(static_cast<int>(moves.size())), BRIGHT_WHITE));
+        return bool(model_reads(*game.screen, 8, 5, "★スコアに名前を記録します"));
+    })) << model_dump(*game.screen);
+    EXPECT_EQ(row_on_screen(*game.screen), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    for (int p = 1; p <= 10; ++p) EXPECT_TRUE(model_reads(*game.screen, 20, 2 + 4 * p, " ■ ", BRIGHT_CYAN)) << p;
+    EXPECT_TRUE(model_reads(*game.screen, 11, 42, " ■ ", BRIGHT_CYAN)) << "the bar of 10 at the right";
+    EXPECT_TRUE(model_reads(*game.screen, 11, 38, " □ ", BRIGHT_WHITE));
+    EXPECT_TRUE(model_reads(*game.screen, 24, 5, "★ おめでとう ★  ", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(*game.screen, 24, 23, count_text(static_cast<int>(moves.size())), BRIGHT_WHITE));
 
     game.type("tester\r");
-    ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(game.screen, 8, 5, "★もう一度しますか？")); }))
-        << model_dump(game.screen);
+    ASSERT_TRUE(game.wait_for_key_wait([&] { return bool(model_reads(*game.screen, 8, 5, "★もう一度しますか？")); }))
+        << model_dump(*game.screen);
     game.type("\x1b");
-    EXPECT_EQ(game.wait_for_exit(), 0) << model_dump(game.screen);
+    EXPECT_EQ(game.wait_for_exit(), 0) << model_dump(*game.screen);
 
-    std::ifstream saved(game.directory + "/KEL.DAT", std::ios::binary);
+    std::ifstream saved(game.folder.path + "/KEL.DAT", std::ios::binary);
     std::stringstream text;
     text << saved.rdbuf();
     std::string move_text;

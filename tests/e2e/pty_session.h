@@ -204,10 +204,10 @@ inline PtySession::~PtySession() {
     pty_close_master(*this);
 }
 
-// The program's line of /proc/PID/stat from its state on (field 3): the
+// A process's line of /proc/PID/stat from its state on (field 3): the
 // fields after the command name in parentheses. Empty once it is gone.
-inline std::string pty_stat_fields(const PtySession& s) {
-    std::string path = "/proc/" + std::to_string(s.pid) + "/stat";
+inline std::string stat_fields(pid_t pid) {
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return {};
     char buffer[1024];
@@ -220,13 +220,17 @@ inline std::string pty_stat_fields(const PtySession& s) {
                                                                              : line.substr(close_paren + 2);
 }
 
-// Is the program asleep in the kernel waiting for a key? A program that is
+inline std::string pty_stat_fields(const PtySession& s) { return stat_fields(s.pid); }
+
+// Is the process asleep in the kernel waiting for a key? A program that is
 // still drawing or drops typed-ahead keys is running, or sleeps in a
 // timed wait.
-inline bool pty_sleeping(const PtySession& s) {
-    std::string fields = pty_stat_fields(s);
-    return !fields.empty() && fields[0] == 'S' && waits_for_input(s.pid);
+inline bool sleeps_waiting_for_input(pid_t pid) {
+    std::string fields = stat_fields(pid);
+    return !fields.empty() && fields[0] == 'S' && waits_for_input(pid);
 }
+
+inline bool pty_sleeping(const PtySession& s) { return sleeps_waiting_for_input(s.pid); }
 
 // The program's count of voluntary sleeps so far (from /proc/PID/status),
 // -1 once it is gone or a zombie.

@@ -27,8 +27,25 @@ std::string number3(int n) {
     return buffer;
 }
 
-// A screen text of the scenario, with the title line filled in.
-std::string screen_text(const std::string& text) { return replace_all(text, "{title}", utf8_from_cp932(title_text())); }
+// A screen text of the scenario, with the title line and the table's texts
+// filled in for the language of the run; false with `error` for a name the
+// table lacks.
+bool screen_text(const std::string& text, Scenario& scenario, std::string& out, std::string& error) {
+    out = replace_all(text, "{title}", utf8_from_cp932(title_text_in(scenario.language)));
+    for (std::size_t at = out.find('{'); at != std::string::npos; at = out.find('{', at)) {
+        const std::size_t end = out.find('}', at);
+        if (end == std::string::npos) break;
+        const std::string name = out.substr(at + 1, end - at - 1);
+        const auto found = scenario.texts.find(name);
+        if (found == scenario.texts.end()) return error = "no text {" + name + "} in the table", false;
+        const std::string& shown =
+            scenario.language == Language::ENGLISH ? found->second.english : found->second.japanese;
+        out.replace(at, end + 1 - at, shown);
+        at += shown.size();
+        scenario.bilingual = true;
+    }
+    return true;
+}
 
 // A data-file line of the scenario as the program's CP932 bytes: the
 // scenario's own text converted, the title line as the program has it.
@@ -37,7 +54,7 @@ std::string file_line(const std::string& text) {
     std::size_t from = 0;
     for (std::size_t at = text.find("{title}"); at != std::string::npos; at = text.find("{title}", from)) {
         out += cp932_from_utf8(text.substr(from, at - from));
-        out += title_text();
+        out += title_text_in(Language::JAPANESE);
         from = at + 7;
     }
     out += cp932_from_utf8(text.substr(from));
@@ -208,6 +225,14 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
 
     if (word == "args") {
         for (std::size_t i = 1; i < t.size(); ++i) scenario.args.push_back(t[i].text);
+    } else if (word == "text") {
+        if (!count_is(4) || t[1].quoted || !t[2].quoted || !t[3].quoted)
+            return error = "'text' takes a name, the Japanese and the English", false;
+        scenario.texts[t[1].text] = ScreenTextPair{t[2].text, t[3].text};
+    } else if (word == "english-env") {
+        if (!count_is(2) || !t[1].quoted || t[1].text.find('=') == std::string::npos)
+            return error = "'english-env' takes one NAME=VALUE", false;
+        scenario.english_env = t[1].text;
     } else if (word == "locale") {
         if (!count_is(2)) return false;
         scenario.locale = t[1].text;
@@ -264,7 +289,7 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
             return error = "malformed '" + word + "'", false;
         check.row = std::stoi(t[1].text);
         check.column = std::stoi(t[2].text);
-        if (!attr_only) check.text = screen_text(t[3].text);
+        if (!attr_only && !screen_text(t[3].text, scenario, check.text, error)) return false;
         if (t.size() == attr_at + 1) {
             if (!attr_named(t[attr_at].text, check.attr, check.attr_as_written))
                 return error = "unknown attribute " + t[attr_at].text, false;
@@ -272,6 +297,9 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
         }
         if (scenario.steps.empty()) add_step(StepKind::START);
         scenario.steps.back().checks.push_back(check);
+    } else if (word == "typed-japanese") {
+        if (!count_is(1) || scenario.steps.empty()) return error = "'typed-japanese' follows a step", false;
+        scenario.steps.back().typed_japanese = true;
     } else if (word == "on-black") {
         if (!count_is(1)) return error = "'on-black' takes nothing", false;
         ScreenCheck check;
@@ -324,12 +352,30 @@ bool parse_scenario_text(std::string_view text, const std::string& path, Scenari
     return true;
 }
 
-bool parse_scenario(const std::string& path, Scenario& scenario, std::string& error) {
+namespace {
+
+bool read_text(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "cannot read " + path, false;
+    if (!in) return false;
     std::ostringstream all;
     all << in.rdbuf();
-    return parse_scenario_text(all.str(), path, scenario, error);
+    text = all.str();
+    return true;
+}
+
+}  // namespace
+
+bool parse_scenario(const std::string& path, Scenario& scenario, std::string& error, Language language) {
+    scenario.language = language;
+    std::string text;
+    const std::string table_path = path.substr(0, path.rfind('/') + 1) + "screen_texts.tbl";
+    if (read_text(table_path, text)) {
+        Scenario table;
+        if (!parse_scenario_text(text, table_path, table, error)) return false;
+        scenario.texts = table.texts;
+    }
+    if (!read_text(path, text)) return error = "cannot read " + path, false;
+    return parse_scenario_text(text, path, scenario, error);
 }
 
 }  // namespace kel

@@ -4,9 +4,18 @@
 // are in double quotes with the escapes \e \r \n \t \\ \" \xHH; {title}
 // inside a text stands for the program's title line, and {n} (in the repeat
 // forms only) for a problem number right-justified in three columns.
+// {NAME} in a screen text stands for a text of the screens' table
+// (screen_texts.tbl beside the scenarios: "text NAME "japanese" "english""
+// lines, per screen) in the language of the run: a scenario that names one
+// runs twice, in Japanese and in English (with "/E", or with the
+// environment of an `english-env` line), and its English run also checks
+// after every step, while the program runs, that no Japanese character is
+// on the screen outside the banner and the board.
 //
 //   Before the start:
 //     args "/L10" "/F"            the command line
+//     english-env "LC_ALL=en"     how the English run asks for English, instead
+//                                 of "/E"
 //     locale "ja_JP.SJIS"         LANG, and a Shift-JIS terminal model; the
 //                                 scenario is skipped where the machine lacks it
 //     input-pipe                  standard input a pipe, not the terminal
@@ -31,6 +40,8 @@
 //     cursor ROW COL                    the cursor stands there, shown, and the
 //                                       attributes and the cursor's colour are
 //                                       the terminal's own
+//     typed-japanese                    the player typed Japanese: the English
+//                                       run's check skips the step's screen
 //     on-black                          every cell in the game's colours, none
 //                                       in the terminal's (model_all_on_black),
 //                                       and the cursor in a colour of its own
@@ -39,10 +50,12 @@
 //     dat-after-same     (the fixture, unchanged)
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "terminal/settings.h"
 #include "tests/support/terminal_model.h"
 
 namespace kel {
@@ -66,13 +79,24 @@ struct Step {
     std::string bytes;  // KEYS
     int number = 0;     // SIGNAL: the signal; EXIT: the exit code
     std::vector<ScreenCheck> checks;
+    bool typed_japanese = false;  // the English run's check skips its screen
     int line = 0;
 };
 
 enum class DatCheck { NONE, EXACT, SAME };
 
+// A screen text in both languages.
+struct ScreenTextPair {
+    std::string japanese;  // UTF-8
+    std::string english;
+};
+
 struct Scenario {
     std::string path;
+    Language language = Language::JAPANESE;       // of the run the texts are read for
+    std::map<std::string, ScreenTextPair> texts;  // the screens' table
+    bool bilingual = false;                       // names a text of the table
+    std::string english_env;                      // NAME=VALUE, or empty: "/E"
     std::vector<std::string> args;
     std::string locale;
     std::string locale_path;  // LOCPATH for the game, when the locale was built here
@@ -86,9 +110,12 @@ struct Scenario {
 };
 
 // Reads a scenario from its text; false with `error` ("path:line: what")
-// when a line is malformed. `path` names the scenario in messages.
+// when a line is malformed. `path` names the scenario in messages. The
+// screen texts are read for `scenario.language` and from `scenario.texts`.
 bool parse_scenario_text(std::string_view text, const std::string& path, Scenario& scenario, std::string& error);
-// The same, from the file at `path`.
-bool parse_scenario(const std::string& path, Scenario& scenario, std::string& error);
+// The same, from the file at `path`, for a run in `language`, with the
+// screens' table from screen_texts.tbl in the file's folder (when there).
+bool parse_scenario(const std::string& path, Scenario& scenario, std::string& error,
+                    Language language = Language::JAPANESE);
 
 }  // namespace kel

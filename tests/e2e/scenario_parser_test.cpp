@@ -75,6 +75,33 @@ TEST(ScenarioParser, AScenarioWithoutStepsStillStartsTheProgram) {
     EXPECT_EQ(s.dat_after, "  1\r\n");
 }
 
+// A text of the table is read in the language of the run, the title line
+// too; the data file's lines stay Japanese. Naming one makes the scenario
+// one for both languages.
+TEST(ScenarioParser, TableTextsAreReadInTheLanguageOfTheRun) {
+    const std::string text =
+        "text MENU \"★メニュー\" \"★Menu\"\n"
+        "english-env \"LC_ALL=en_US.UTF-8\"\n"
+        "expect 8 5 \"{MENU} {title}\"\n"
+        "keys \"１\"\n"
+        "typed-japanese\n"
+        "dat-after \"※ {title}\"\n";
+    for (Language language : {Language::JAPANESE, Language::ENGLISH}) {
+        Scenario s;
+        s.language = language;
+        std::string error;
+        ASSERT_TRUE(parse_scenario_text(text, "t.scn", s, error)) << error;
+        EXPECT_TRUE(s.bilingual);
+        EXPECT_EQ(s.english_env, "LC_ALL=en_US.UTF-8");
+        EXPECT_EQ(s.steps[0].checks[0].text,
+                  (language == Language::ENGLISH ? "★Menu " : "★メニュー ") + utf8_from_cp932(title_text_in(language)));
+        EXPECT_FALSE(s.steps[0].typed_japanese);
+        EXPECT_TRUE(s.steps[1].typed_japanese);
+        EXPECT_EQ(s.dat_after, cp932_from_utf8("※ ") + std::string(title_text_in(Language::JAPANESE)) + "\r\n");
+    }
+    EXPECT_FALSE(parsed("expect 8 5 \"★メニュー {title}\"\n").bilingual);
+}
+
 TEST(ScenarioParser, AMalformedLineIsRefusedWithItsPlace) {
     struct Case {
         const char* text;
@@ -97,6 +124,10 @@ TEST(ScenarioParser, AMalformedLineIsRefusedWithItsPlace) {
         {"exit zero", "t.scn:1: 'exit' takes an exit code"},
         {"dat-repeat 3", "t.scn:1: 'dat-repeat' takes a count and a text"},
         {"\nwait 5", "t.scn:2: unknown directive 'wait'"},
+        {"expect 8 5 \"{MENU}\"", "t.scn:1: no text {MENU} in the table"},
+        {"text MENU \"x\"", "t.scn:1: 'text' takes a name, the Japanese and the English"},
+        {"english-env \"LANG\"", "t.scn:1: 'english-env' takes one NAME=VALUE"},
+        {"typed-japanese", "t.scn:1: 'typed-japanese' follows a step"},
     };
     for (const Case& c : cases) {
         Scenario scenario;

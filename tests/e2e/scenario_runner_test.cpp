@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/key_decoder.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/e2e/scenario_parser.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
@@ -196,9 +196,19 @@ private:
     PtySession session_;
     Reading readings_[2];  // narrow, wide
 
+    bool english() const { return scenario_.language == Language::ENGLISH; }
+
     void report_checks(const Step& step, Reading& reading) {
         SCOPED_TRACE(std::string(width_name(reading.model->ambiguous)) + " terminal");
         bool failed = false;
+        // Once the program has ended the screen may have scrolled for the
+        // shell's prompt; its last screen was checked before.
+        const bool ended = step.kind == StepKind::EXIT || session_.exited || session_.output_ended;
+        if (english() && !step.typed_japanese && !ended) {
+            auto result = model_shows_no_japanese(*reading.model);
+            EXPECT_TRUE(result);
+            failed |= !result;
+        }
         for (const ScreenCheck& check : step.checks) {
             SCOPED_TRACE(scenario_.path + ":" + std::to_string(check.line));
             if (is_saw(check)) {
@@ -216,13 +226,13 @@ private:
     bool perform(const Step& step) {
         switch (step.kind) {
             case StepKind::START: {
-                PtyLaunch launch;
-                launch.binary = KEL_BINARY;
-                launch.args = scenario_.args;
-                std::string lang = scenario_.locale.empty() ? "C.UTF-8" : scenario_.locale;
-                launch.environment = {"LANG=" + lang, "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder_.path};
+                PtyLaunch launch = game_launch(folder_.path, scenario_.args);
+                if (!scenario_.locale.empty()) launch.environment = game_environment(folder_.path, scenario_.locale);
                 if (!scenario_.locale_path.empty()) launch.environment.push_back("LOCPATH=" + scenario_.locale_path);
-                launch.directory = folder_.path;
+                if (english()) {
+                    if (scenario_.english_env.empty()) launch.args.push_back("/E");
+                    else launch.environment.push_back(scenario_.english_env);
+                }
                 launch.input_from_pipe = scenario_.input_pipe;
                 EXPECT_TRUE(pty_launch(session_, launch)) << "cannot start " << KEL_BINARY;
                 return session_.pid > 0;
@@ -328,25 +338,54 @@ private:
                 EXPECT_TRUE(same_file(scenario_.dat_after, bytes));
                 break;
         }
+        // The save's lock file stays, as it must.
         for (const std::string& name : folder_entries(folder_.path))
-            EXPECT_EQ(name, "KEL.DAT") << "left behind in the program's folder";
+            if (name != "KEL.DAT.lock") {
+                EXPECT_EQ(name, "KEL.DAT") << "left behind in the program's folder";
+            }
     }
 };
 
-// The scenario files, named in test names without their ".scn".
-std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param.substr(0, info.param.size() - 4);
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+// A scenario file and the language of its run: every scenario in
+// Japanese, and those that name texts of the screens' table in English too.
+struct ScenarioCase {
+    std::string file;
+    Language language = Language::JAPANESE;
+};
+
+std::vector<ScenarioCase> scenario_cases() {
+    std::vector<ScenarioCase> cases;
+    for (const std::string& file : scenario_files()) {
+        cases.push_back({file, Language::JAPANESE});
+        Scenario scenario;
+        std::string error;
+        // A scenario that cannot be read fails in its Japanese run.
+        if (parse_scenario(scenario_folder() + "/" + file, scenario, error) && scenario.bilingual)
+            cases.push_back({file, Language::ENGLISH});
+    }
+    return cases;
 }
 
-class EndToEnd : public ::testing::TestWithParam<std::string> {};
+void PrintTo(const ScenarioCase& c, std::ostream* out) {
+    *out << c.file << (c.language == Language::ENGLISH ? " in English" : "");
+}
+
+// The scenario files, named in test names without their ".scn", and
+// "_English" for the English runs.
+std::string case_name(const ::testing::TestParamInfo<ScenarioCase>& info) {
+    std::string name = info.param.file.substr(0, info.param.file.size() - 4);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return info.param.language == Language::ENGLISH ? name + "_English" : name;
+}
+
+class EndToEnd : public ::testing::TestWithParam<ScenarioCase> {};
 
 TEST_P(EndToEnd, Scenario) {
     Scenario scenario;
     std::string error;
-    ASSERT_TRUE(parse_scenario(scenario_folder() + "/" + GetParam(), scenario, error)) << error;
+    ASSERT_TRUE(parse_scenario(scenario_folder() + "/" + GetParam().file, scenario, error, GetParam().language))
+        << error;
     if (!scenario.locale.empty()) {
         const TestLocale locale = test_locale(scenario.locale);
         if (!locale.available)
@@ -357,7 +396,7 @@ TEST_P(EndToEnd, Scenario) {
     run.run();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(scenario_files()), case_name);
+INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(scenario_cases()), case_name);
 
 // A folder that was moved or mistyped would leave no scenario to run, and
 // so none to fail.

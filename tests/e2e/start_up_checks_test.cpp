@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "terminal/screen.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
@@ -73,39 +73,36 @@ GameRun run_in(const std::string& folder, const std::vector<std::string>& argv) 
     return run;
 }
 
-const std::string CANNOT_SAVE = "※注意※　ここには保存できません。";
+// The words watched for, in the language of the run.
+struct NoticeWords {
+    const char* name;
+    std::vector<std::string> switches;
+    std::string cannot_save;
+    std::string menu;
+};
+const NoticeWords JAPANESE{"Japanese", {}, "※注意※　ここには保存できません。", "★メニュー"};
+const NoticeWords ENGLISH{"English", {"/E"}, "※ Note ※ Records cannot be saved here.", "★Menu"};
 constexpr uid_t NOBODY = 65534;
 
 // The game started in `folder` as the user nobody in a pseudo-terminal,
 // watched until its main menu: whether the notice stood on row 24 on the
 // way. The game is then left by Esc, and its exit status kept.
-::testing::AssertionResult notice_on_the_way(const std::string& folder, bool& told, int& exit_code) {
-    PtySession session;
-    PtyLaunch launch;
+::testing::AssertionResult notice_on_the_way(const std::string& folder, bool& told, int& exit_code,
+                                             const NoticeWords& words = JAPANESE) {
+    GameOnPty game;
+    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
+    args.insert(args.end(), words.switches.begin(), words.switches.end());
+    PtyLaunch launch = game_launch(folder, args);
     launch.binary = "/usr/bin/setpriv";
-    launch.args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
-    launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
-    launch.directory = folder;
-    if (!pty_launch(session, launch)) return ::testing::AssertionFailure() << "cannot start the game";
-    TerminalModel screen;
+    if (!game.start(launch)) return ::testing::AssertionFailure() << "cannot start the game";
     told = false;
-    for (int i = 0; i < 1000; ++i) {
-        // In pieces that each begin at an escape sequence, so that every
-        // text is looked at before the next lands.
-        const std::string bytes = pty_read(session, 20);
-        for (std::size_t from = 0; from < bytes.size();) {
-            std::size_t next = std::min(bytes.find('\x1b', from + 1), bytes.size());
-            model_feed(screen, std::string_view(bytes).substr(from, next - from));
-            told = told || model_reads(screen, 24, 5, CANNOT_SAVE, BRIGHT_YELLOW);
-            from = next;
-        }
-        if (model_reads(screen, 8, 5, "★メニュー") && pty_sleeping(session)) {
-            pty_send(session, "\x1b");
-            exit_code = pty_wait_exit(session, 15000, [](const std::string&) {}) ? pty_exit_code(session) : -1;
-            return ::testing::AssertionSuccess();
-        }
-    }
-    return ::testing::AssertionFailure() << "the main menu never came:\n" << model_dump(screen);
+    // Every text is looked at before the next lands.
+    game.watch = [&] { told = told || model_reads(*game.screen, 24, 5, words.cannot_save, BRIGHT_YELLOW); };
+    if (!game.wait_for_key_wait([&] { return game.reads(8, 5, words.menu); }))
+        return ::testing::AssertionFailure() << "the main menu never came:\n" << model_dump(*game.screen);
+    game.type("\x1b");
+    exit_code = game.wait_for_exit(15000);
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -152,6 +149,23 @@ TEST(StartUpChecks, APlaceThatCannotTakeASaveIsToldAtOnce) {
             std::ifstream in(folder.path + "/KEL.DAT", std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixture);
         }
+    }
+}
+
+// The notice in English on the English screens.
+TEST(StartUpChecks, TheNoticeIsInTheLanguageOfTheScreens) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
+    for (const NoticeWords* words : {&JAPANESE, &ENGLISH}) {
+        SCOPED_TRACE(words->name);
+        TempFolder folder("kel-place");
+        ASSERT_FALSE(folder.path.empty());
+        chmod(folder.path.c_str(), 0555);
+        bool told = false;
+        int exit_code = -1;
+        EXPECT_TRUE(notice_on_the_way(folder.path, told, exit_code, *words));
+        chmod(folder.path.c_str(), 0700);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(exit_code, 0);
     }
 }
 

@@ -21,7 +21,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/terminal_model.h"
 
@@ -89,11 +91,13 @@ struct PtyRun {
     }
 
     // Asleep in the key wait (nothing else in the game blocks).
-    bool waiting_for_key() const {
+    bool waiting_for_key() const { return sleeps_waiting_for_input(game); }
+    // Asleep in a timed wait.
+    bool pausing() const {
         std::ifstream wchan("/proc/" + std::to_string(game) + "/wchan");
         std::string where;
         std::getline(wchan, where);
-        return where.find("poll") != std::string::npos;
+        return where.find("nanosleep") != std::string::npos;
     }
 
     std::string output;  // what the game wrote, as far as read
@@ -128,13 +132,18 @@ struct PtyRun {
     }
 };
 
-bool start_on_pty(PtyRun& run) {
+bool start_on_pty(PtyRun& run, const char* switches = "/L100") {
     if (run.folder.path.empty()) return false;
     if (openpty(&run.master, &run.slave, nullptr, nullptr, nullptr) != 0) return false;
     tcgetattr(run.slave, &run.before);
     if ((run.before.c_lflag & ECHO) == 0) return false;  // raw mode must show
     int report[2];
     if (pipe(report) != 0) return false;
+    // The game's environment, built before the fork.
+    std::vector<std::string> environment = kel::game_environment(run.directory);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     run.leader = fork();
     if (run.leader == 0) {
         close(run.master);
@@ -154,7 +163,7 @@ bool start_on_pty(PtyRun& run) {
             signal(SIGTTOU, SIG_DFL);
             rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            execl(KEL_BINARY, "kel", "/L100", static_cast<char*>(nullptr));
+            execle(KEL_BINARY, "kel", switches, static_cast<char*>(nullptr), envp.data());
             _exit(127);
         }
         setpgid(game, game);
@@ -271,6 +280,34 @@ TEST(ConsoleInputPty, AStopIsActedOnWhileKeysStreamAndOutputIsStuck) {
         EXPECT_TRUE(WIFEXITED(run.status));
         EXPECT_EQ(WEXITSTATUS(run.status), 128 + SIGTERM);
         EXPECT_TRUE(std::filesystem::exists(run.directory / "KEL.DAT")) << "not saved";
+    }
+}
+
+// A stop signal during the start-up's wait (the largest "/L" there is)
+// ends the game there: the first banner stands, the board never comes, the
+// game exits as the signal says and the terminal is as it was.
+TEST(ConsoleInputPty, AStopDuringTheStartUpWaitEndsTheGameThere) {
+    const std::string blank_row(80, ' ');
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        PtyRun run;
+        ASSERT_TRUE(start_on_pty(run, "/L99999999999"));
+        kel::TerminalModel screen;
+        std::size_t fed = 0;
+        ASSERT_TRUE(run.wait_until([&] {
+            kel::model_feed(screen, run.output.substr(fed));
+            fed = run.output.size();
+            return run.raw() && kel::model_text(screen, 2, 1, 80) != blank_row && run.pausing();
+        }));
+        kill(run.game, signal);
+        ASSERT_TRUE(run.wait_until([&] { return run.ended(); })) << "the game slept through the signal";
+        run.read_rest();
+        kel::model_feed(screen, run.output.substr(fed));
+        EXPECT_EQ(kel::model_text(screen, 10, 1, 80), blank_row) << "the start-up went on to the board";
+        EXPECT_TRUE(same_settings(run.settings(), run.before));
+        EXPECT_TRUE(screen.cursor_visible);
+        EXPECT_TRUE(WIFEXITED(run.status));
+        EXPECT_EQ(WEXITSTATUS(run.status), 128 + signal);
     }
 }
 

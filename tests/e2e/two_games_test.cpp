@@ -2,7 +2,6 @@
 // of its own, started in one folder before either leaves. No record of
 // either may be lost, whichever leaves last and however.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -24,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/screen.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
@@ -53,40 +52,16 @@ std::string read_file(const std::string& path) {
 }
 
 // One game: its terminal and the screen as the terminal model reads it.
-struct Game {
-    PtySession session;
-    std::unique_ptr<TerminalModel> screen = std::make_unique<TerminalModel>();
+struct Game : GameOnPty {
+    bool as_other_user = false;  // the user nobody's game (the tests run as root)
 
     bool start(const std::string& folder) {
-        PtyLaunch launch;
-        launch.binary = KEL_BINARY;
-        launch.args = {"/L10"};
-        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder};
-        launch.directory = folder;
-        return pty_launch(session, launch);
-    }
-
-    // Reads the output until the screen reads `text` at (row, column) and
-    // the game sleeps in its key wait.
-    ::testing::AssertionResult shows(int row, int column, const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::string got = pty_read(session, 20);
-            if (!got.empty()) {
-                model_feed(*screen, got);
-                continue;
-            }
-            if (model_reads(*screen, row, column, text) && pty_sleeping(session)) return ::testing::AssertionSuccess();
+        PtyLaunch launch = game_launch(folder, {"/L10"});
+        if (as_other_user) {
+            launch.binary = "/usr/bin/setpriv";
+            launch.args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
         }
-        return ::testing::AssertionFailure()
-            << "the screen never read " << text << " at (" << row << "," << column << "):\n"
-            << model_dump(*screen);
-    }
-
-    // Types the keys and waits for the screen they lead to.
-    ::testing::AssertionResult keys(const std::string& bytes, int row, int column, const std::string& text) {
-        if (!pty_send(session, bytes)) return ::testing::AssertionFailure() << "the game takes no keys";
-        return shows(row, column, text);
+        return GameOnPty::start(launch);
     }
 
     // A typed-in problem played to a new record with the given moves, one
@@ -104,21 +79,7 @@ struct Game {
         return result;
     }
 
-    // Reads the output until the screen reads `text` at (row, column),
-    // whatever the game is doing meanwhile.
-    ::testing::AssertionResult comes_to_read(int row, int column, const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            model_feed(*screen, pty_read(session, 20));
-            if (model_reads(*screen, row, column, text)) return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the screen never read " << text << ":\n" << model_dump(*screen);
-    }
-
-    int wait_exit() {
-        bool ended = pty_wait_exit(session, 15000, [&](const std::string& got) { model_feed(*screen, got); });
-        return ended ? pty_exit_code(session) : -1;
-    }
+    int wait_exit() { return wait_for_exit(15000); }
 };
 
 const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
@@ -128,6 +89,12 @@ const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
 ::testing::AssertionResult start_games(const Folder& folder, std::initializer_list<Game*> games) {
     if (folder.path.empty()) return ::testing::AssertionFailure() << "no folder";
     std::ofstream(folder.path + "/KEL.DAT", std::ios::binary) << data_file({FIXTURE_LINE});
+    // Everyone's to write, where a game of another user shares it.
+    for (Game* game : games)
+        if (game->as_other_user) {
+            chmod(folder.path.c_str(), 0777);
+            chmod((folder.path + "/KEL.DAT").c_str(), 0666);
+        }
     for (Game* game : games) {
         if (!game->start(folder.path)) return ::testing::AssertionFailure() << "cannot start " << KEL_BINARY;
         auto at_menu = game->shows(8, 5, "★メニュー");
@@ -150,6 +117,7 @@ std::string both_records() {
 }
 
 const std::string WAITING = "◆ 他のゲームの保存を待っています ◆";
+const std::string SET_ASIDE = "◆ 記録を別のファイルに残しました ◆";
 
 // The path a system call of the traced game names at `address`.
 std::string path_at(pid_t pid, unsigned long long address) {
@@ -198,9 +166,25 @@ int trace(const Game& game) {
     }
 }
 
+// Takes the save's lock of the folder's KEL.DAT, as a game stopped in its
+// save holds it: the descriptor, or -1.
+int hold_save_lock(const std::string& folder) {
+    int fd = open((folder + "/KEL.DAT.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock exclusive {};
+    exclusive.l_type = F_WRLCK;
+    exclusive.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &exclusive) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The names in the folder, but for the lock file the saves leave.
 std::vector<std::string> entries_of(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "KEL.DAT.lock") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -236,26 +220,94 @@ TEST(TwoGames, ASaveWaitsForAGameStoppedInItsSave) {
     EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
 }
 
-// A stop signal while the save waits for the lock: the save is given up
-// with the create error and exit code 1, never told as saved, and the
-// file is left as it was.
-TEST(TwoGames, AStopWhileTheSaveWaitsGivesUp) {
+// The files beside KEL.DAT that hold records put aside.
+std::vector<std::string> stashes_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : entries_of(folder))
+        if (name.rfind("KEL.DAT.stash-", 0) == 0) names.push_back(name);
+    return names;
+}
+
+// A stop signal while the exit save waits for the lock, held as a game
+// stopped in its save would hold it: when the lock does not come, the
+// records go into a file of their own beside KEL.DAT, the exit screen says
+// so, and the status is the signal's; KEL.DAT is left as it was, and the
+// next game's save, though that game changed nothing, merges them and
+// removes the file. When the lock comes in time, the save is made as
+// ever, with the signal's status all the same.
+TEST(TwoGames, AStopWhileTheSaveWaitsLosesNoRecord) {
+    for (bool lock_comes : {false, true}) {
+        SCOPED_TRACE(lock_comes ? "the lock comes" : "the lock never comes");
+        Folder folder;
+        Game game;
+        ASSERT_TRUE(start_games(folder, {&game}));
+        ASSERT_TRUE(game.set_record("2345678901", "90", "AAA"));
+        const std::string before = read_file(folder.path + "/KEL.DAT");
+        const std::string after = data_file({FIXTURE_LINE, "  2, 2,2345678901,AAA       ,90"});
+        // Held as a game stopped in its save would hold it.
+        int lock = hold_save_lock(folder.path);
+        ASSERT_GE(lock, 0);
+        ASSERT_TRUE(pty_send(game.session, "\x1b"));
+        ASSERT_TRUE(game.comes_to_read(13, 26, WAITING));
+        kill(game.session.pid, SIGTERM);
+        if (lock_comes) close(lock);
+        EXPECT_EQ(game.wait_exit(), 128 + SIGTERM);
+        if (lock_comes) {
+            EXPECT_TRUE(model_reads(*game.screen, 13, 26, "◆ 問題データ数　  ２  保存しました ◆"))
+                << model_dump(*game.screen);
+            EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), after);
+            continue;
+        }
+        close(lock);
+        EXPECT_TRUE(model_reads(*game.screen, 13, 26, SET_ASIDE, BRIGHT_YELLOW)) << model_dump(*game.screen);
+        EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), before);
+        EXPECT_EQ(stashes_in(folder.path).size(), 1u);
+
+        Game next;
+        ASSERT_TRUE(next.start(folder.path));
+        ASSERT_TRUE(next.shows(8, 5, "★メニュー"));
+        ASSERT_TRUE(pty_send(next.session, "\x1b"));
+        EXPECT_EQ(next.wait_exit(), 0);
+        EXPECT_TRUE(model_reads(*next.screen, 13, 26, "◆ 問題データ数　  ２  保存しました ◆"))
+            << model_dump(*next.screen);
+        EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), after);
+        EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
+    }
+}
+
+// The player's terminal goes away while another user's game is stopped
+// in the middle of its save: the player's records go aside, the other
+// game, let go, saves its own, and the next save (of that other user)
+// holds every record.
+TEST(TwoGames, AHangUpWhileAnotherUsersGameIsStoppedInItsSaveLosesNoRecord) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a game as another user";
     Folder folder;
-    Game game;
-    ASSERT_TRUE(start_games(folder, {&game}));
-    ASSERT_TRUE(game.set_record("2345678901", "90", "AAA"));
+    Game player, other;
+    other.as_other_user = true;
+    ASSERT_TRUE(each_sets_a_record(folder, player, other));
     const std::string before = read_file(folder.path + "/KEL.DAT");
-    // Held as a game stopped in its save would hold it.
-    int lock = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
-    ASSERT_TRUE(pty_send(game.session, "\x1b"));
-    ASSERT_TRUE(game.comes_to_read(13, 26, WAITING));
-    kill(game.session.pid, SIGTERM);
-    EXPECT_EQ(game.wait_exit(), 1);
-    close(lock);
-    EXPECT_TRUE(model_reads(*game.screen, 14, 1, "ファイルの生成に異常が有ります。")) << model_dump(*game.screen);
-    EXPECT_FALSE(model_reads(*game.screen, 13, 26, "◆ 問題データ数")) << model_dump(*game.screen);
+
+    if (int error = trace(other); error != 0) GTEST_SKIP() << "cannot trace the game: " << std::strerror(error);
+    ASSERT_TRUE(stop_in_its_save(other, "\x1b"));
+    pty_close_master(player.session);
+    EXPECT_EQ(player.wait_exit(), 128 + SIGHUP);
     EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), before);
+    EXPECT_EQ(stashes_in(folder.path).size(), 1u);
+
+    kill(other.session.pid, SIGCONT);
+    EXPECT_EQ(other.wait_exit(), 0);
+    EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), data_file({FIXTURE_LINE, "  2, 3,1098765432,BBB       ,090"}));
+
+    Game next;
+    next.as_other_user = true;
+    ASSERT_TRUE(next.start(folder.path));
+    ASSERT_TRUE(next.shows(8, 5, "★メニュー"));
+    ASSERT_TRUE(pty_send(next.session, "\x1b"));
+    EXPECT_EQ(next.wait_exit(), 0);
+    EXPECT_TRUE(model_reads(*next.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*next.screen);
+    EXPECT_EQ(read_file(folder.path + "/KEL.DAT"),
+              data_file({FIXTURE_LINE, "  2, 3,1098765432,BBB       ,090", "  3, 2,2345678901,AAA       ,90"}));
+    EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
 }
 
 // Both set records on problems they added at the same number: the one
@@ -271,7 +323,7 @@ TEST(TwoGames, BothRecordsAreKept) {
     EXPECT_EQ(b.wait_exit(), 0);
     EXPECT_TRUE(model_reads(*b.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*b.screen);
     EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), both_records());
-    EXPECT_EQ(fs::directory_iterator(folder.path)->path().filename(), "KEL.DAT");
+    EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
 }
 
 // One sets a record and leaves; the other only looked and leaves later,

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "terminal/screen.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
@@ -28,24 +28,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A folder of its own for each run.
-struct Folder : TempFolder {
-    Folder() : TempFolder("kel-window") {}
-};
-
 // The game in a window of its own, its screen read through the terminal
 // model as the output comes.
-class Game {
-public:
-    explicit Game(AmbiguousWidth width) { model->ambiguous = width; }
+struct Game : GameOnPty {
+    explicit Game(AmbiguousWidth width) : GameOnPty("kel-window") { screen->ambiguous = width; }
 
     // `through_shell`: started by a job-control shell that brings it back
     // with `fg` once it is stopped.
     bool start(const std::vector<std::string>& args, unsigned short rows, unsigned short columns,
                bool through_shell = false) {
-        PtyLaunch launch;
-        launch.directory = folder.path;
-        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder.path};
+        PtyLaunch launch = game_launch(folder.path, args);
         launch.rows = rows;
         launch.columns = columns;
         if (through_shell) {
@@ -53,11 +45,8 @@ public:
             for (const std::string& a : args) command += " " + a;
             launch.binary = "/bin/bash";
             launch.args = {"--norc", "--noprofile", "-c", "set -m; " + command + "; fg"};
-        } else {
-            launch.binary = KEL_BINARY;
-            launch.args = args;
         }
-        return pty_launch(session, launch);
+        return GameOnPty::start(launch);
     }
 
     // The game's own process: the terminal's foreground group once a shell
@@ -67,35 +56,25 @@ public:
         return group > 0 ? group : session.pid;
     }
 
-    bool asleep() const {
-        std::string path = "/proc/" + std::to_string(game_pid()) + "/stat";
-        std::ifstream in(path);
-        std::string line;
-        std::getline(in, line);
-        std::size_t paren = line.rfind(')');
-        return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'S';
-    }
-
     // Takes in the output until `shown` holds, nothing more has come for a
-    // while and the game sleeps in its wait; false after 10 s.
+    // while and the game (a shell's child, maybe) sleeps waiting for input;
+    // false after 10 s.
     bool settle(const std::function<bool()>& shown = [] { return true; }) {
         auto start = Clock::now();
         auto last_output = start;
         while (Clock::now() - start < std::chrono::seconds(10)) {
             std::string got = pty_read(session, 20);
             if (!got.empty()) {
-                model_feed(*model, got);
-                output += got;
+                take(got);
                 last_output = Clock::now();
                 continue;
             }
             if (session.output_ended) return shown();
-            if (Clock::now() - last_output > std::chrono::milliseconds(150) && shown() && asleep()) return true;
+            if (Clock::now() - last_output > std::chrono::milliseconds(150) && shown() && sleeps_waiting_for_input(game_pid()))
+                return true;
         }
         return false;
     }
-
-    bool reads(int row, int column, std::string_view text) const { return model_reads(*model, row, column, text); }
 
     void resize(unsigned short rows, unsigned short columns) {
         winsize size{};
@@ -103,11 +82,6 @@ public:
         size.ws_col = columns;
         ioctl(session.master, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
     }
-
-    Folder folder;
-    PtySession session;
-    std::unique_ptr<TerminalModel> model = std::make_unique<TerminalModel>();
-    std::string output;
 };
 
 constexpr const char* MAIN_MENU = "★メニュー        [ENTER]...ゲームスタート      [↓]...問題をえらぶ  ";
@@ -170,10 +144,10 @@ TEST_P(WindowChanges, ResizeDownAndBackDuringPlay) {
     ASSERT_TRUE(game.settle([&] { return !game.reads(8, 5, MAIN_MENU); }));
     pty_send(game.session, "5");
     ASSERT_TRUE(game.settle([&] { return game.reads(24, 16, " １ "); }));
-    const TerminalModel before = *game.model;
+    const TerminalModel before = *game.screen;
 
     game.resize(12, 40);
-    ASSERT_TRUE(game.settle([&] { return shows_notice(game, 12, 40); })) << model_dump(*game.model);
+    ASSERT_TRUE(game.settle([&] { return shows_notice(game, 12, 40); })) << model_dump(*game.screen);
     EXPECT_TRUE(game.reads(5, 1, std::string(80, ' ')));
     // A key while the notice stands is dropped: no move 3.
     pty_send(game.session, "3");
@@ -182,24 +156,24 @@ TEST_P(WindowChanges, ResizeDownAndBackDuringPlay) {
 
     game.resize(24, 80);
     ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, "★"); }));
-    EXPECT_TRUE(model_same_screen(before, *game.model));
+    EXPECT_TRUE(model_same_screen(before, *game.screen));
 
     // "5" again takes the move back: "3" never was a move.
     pty_send(game.session, "5");
-    ASSERT_TRUE(game.settle([&] { return game.reads(24, 16, " ０ "); })) << model_dump(*game.model);
+    ASSERT_TRUE(game.settle([&] { return game.reads(24, 16, " ０ "); })) << model_dump(*game.screen);
     pty_send(game.session, "\x1b");
     ASSERT_TRUE(game.settle([&] { return game.reads(24, 5, "★とちゅうでやめますか？"); }));
     pty_send(game.session, "\x1b");
     ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, MAIN_MENU); }));
     pty_send(game.session, "\x1b");
-    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
+    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
     EXPECT_EQ(pty_exit_code(game.session), 0);
 }
 
 TEST_P(WindowChanges, ASmallWindowAtStartUpShowsTheNoticeFirst) {
     Game game(GetParam());
     ASSERT_TRUE(game.start({"/L10"}, 12, 40));
-    ASSERT_TRUE(game.settle([&] { return shows_notice(game, 12, 40); })) << model_dump(*game.model);
+    ASSERT_TRUE(game.settle([&] { return shows_notice(game, 12, 40); })) << model_dump(*game.screen);
     // The game waits: no banner yet, and Enter typed now starts nothing.
     pty_send(game.session, "\r");
     ASSERT_TRUE(game.settle());
@@ -207,10 +181,10 @@ TEST_P(WindowChanges, ASmallWindowAtStartUpShowsTheNoticeFirst) {
     EXPECT_FALSE(fs::exists(game.folder.path + "/KEL.DAT"));
 
     game.resize(30, 100);  // larger than needed is as good
-    ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, MAIN_MENU); })) << model_dump(*game.model);
-    expect_main_screen(*game.model);
+    ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, MAIN_MENU); })) << model_dump(*game.screen);
+    expect_main_screen(*game.screen);
     pty_send(game.session, "\x1b");
-    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
+    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
     EXPECT_EQ(pty_exit_code(game.session), 0);
 }
 
@@ -218,22 +192,22 @@ TEST_P(WindowChanges, StoppedFromAShellAndBroughtBackWithFg) {
     Game game(GetParam());
     ASSERT_TRUE(game.start({"/L10"}, 24, 80, true));
     ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, MAIN_MENU); }));
-    const TerminalModel before = *game.model;
+    const TerminalModel before = *game.screen;
     const std::size_t seen = game.output.size();
 
     kill(game.game_pid(), SIGTSTP);
     ASSERT_TRUE(game.settle([&] {
         return game.output.find("Stopped", seen) != std::string::npos && game.reads(8, 5, "★");
-    })) << model_dump(*game.model);
+    })) << model_dump(*game.screen);
     // The shell wrote its lines over the screen; the game drew it anew.
-    EXPECT_TRUE(model_same_screen(before, *game.model));
-    expect_main_screen(*game.model);
+    EXPECT_TRUE(model_same_screen(before, *game.screen));
+    expect_main_screen(*game.screen);
 
     // Raw mode is back: a single key still works.
     pty_send(game.session, "\x1b");
-    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
+    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
     EXPECT_EQ(pty_exit_code(game.session), 0);
-    EXPECT_TRUE(model_reads(*game.model, 13, 26, "　　　　　　 ◆ またね ◆ 　　　　　", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(*game.screen, 13, 26, "　　　　　　 ◆ またね ◆ 　　　　　", BRIGHT_MAGENTA));
 }
 
 // While the notice stands a stop from outside acts as always: the records
@@ -252,7 +226,7 @@ TEST(WindowNotice, AStopWhileItStandsSavesTheRecords) {
     game.resize(10, 60);
     ASSERT_TRUE(game.settle([&] { return shows_notice(game, 10, 60); }));
     kill(game.session.pid, SIGTERM);
-    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
+    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
     EXPECT_EQ(pty_exit_code(game.session), 128 + SIGTERM);
     struct stat after {};
     ASSERT_EQ(stat(dat.c_str(), &after), 0);
@@ -269,17 +243,17 @@ TEST(ErrorLines, StandAtColumnOneOfARowOfTheirOwn) {
         Game game(AmbiguousWidth::NARROW);
         fs::create_directory(game.folder.path + "/KEL.DAT");
         ASSERT_TRUE(game.start({"/L10"}, 24, 80));
-        ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
+        ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
         EXPECT_EQ(pty_exit_code(game.session), 1);
-        EXPECT_TRUE(model_reads(*game.model, 6, 6, utf8_from_cp932(mirror_banner_row(5)), BRIGHT_WHITE));
+        EXPECT_TRUE(model_reads(*game.screen, 6, 6, utf8_from_cp932(mirror_banner_row(5)), BRIGHT_WHITE));
         EXPECT_TRUE(
-            model_reads(*game.model, 7, 1, "オープンされていないファイルをアクセスしました。" + std::string(32, ' ')))
-            << model_dump(*game.model);
-        EXPECT_EQ(game.model->row, 8);
-        EXPECT_EQ(game.model->column, 1);
-        EXPECT_TRUE(game.model->cursor_visible);
-        EXPECT_EQ(game.model->current, Attr{}) << "the terminal's own colours for the shell";
-        EXPECT_EQ(game.model->bells, 1);
+            model_reads(*game.screen, 7, 1, "オープンされていないファイルをアクセスしました。" + std::string(32, ' ')))
+            << model_dump(*game.screen);
+        EXPECT_EQ(game.screen->row, 8);
+        EXPECT_EQ(game.screen->column, 1);
+        EXPECT_TRUE(game.screen->cursor_visible);
+        EXPECT_EQ(game.screen->current, Attr{}) << "the terminal's own colours for the shell";
+        EXPECT_EQ(game.screen->bells, 1);
     }
     {
         Game game(AmbiguousWidth::NARROW);
@@ -287,17 +261,17 @@ TEST(ErrorLines, StandAtColumnOneOfARowOfTheirOwn) {
         ASSERT_TRUE(game.start({"/L10"}, 24, 80));
         ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, MAIN_MENU); }));
         pty_send(game.session, "\x1b");
-        ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { model_feed(*game.model, got); }));
+        ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
         EXPECT_EQ(pty_exit_code(game.session), 1);
-        EXPECT_TRUE(model_reads(*game.model, 1, 1, "パス名が誤りです。" + std::string(62, ' ')))
-            << model_dump(*game.model);
+        EXPECT_TRUE(model_reads(*game.screen, 1, 1, "パス名が誤りです。" + std::string(62, ' ')))
+            << model_dump(*game.screen);
         for (int row = 2; row <= 24; ++row)
-            EXPECT_TRUE(model_reads(*game.model, row, 1, std::string(80, ' '))) << "row " << row;
-        EXPECT_EQ(game.model->row, 2);
-        EXPECT_EQ(game.model->column, 1);
-        EXPECT_TRUE(game.model->cursor_visible);
-        EXPECT_EQ(game.model->current, Attr{});
-        EXPECT_EQ(game.model->bells, 1);
+            EXPECT_TRUE(model_reads(*game.screen, row, 1, std::string(80, ' '))) << "row " << row;
+        EXPECT_EQ(game.screen->row, 2);
+        EXPECT_EQ(game.screen->column, 1);
+        EXPECT_TRUE(game.screen->cursor_visible);
+        EXPECT_EQ(game.screen->current, Attr{});
+        EXPECT_EQ(game.screen->bells, 1);
     }
 }
 

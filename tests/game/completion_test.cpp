@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "game/completion.h"
 #include "game/main_loop.h"
@@ -40,16 +42,19 @@ protected:
     ScreenCapture cap;
 };
 
+// The screens that hold ambiguous-width characters, read in both widths.
+class CompletionInBothWidths : public Completion, public ::testing::WithParamInterface<AmbiguousWidth> {};
+
+INSTANTIATE_TEST_SUITE_P(BothWidths, CompletionInBothWidths, both_widths(), width_case_name);
+
 }  // namespace
 
-TEST_F(Completion, AnEqualCountIsNoNewRecord) {
+TEST_P(CompletionInBothWidths, AnEqualCountIsNoNewRecord) {
     solve(2, 8);
-    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
-        auto w = cap.screen(width);
-        EXPECT_TRUE(model_reads(w, 24, 5, "★ おめでとう ★  ", BRIGHT_MAGENTA));
-        EXPECT_TRUE(model_reads(w, 24, 23, " ８ ", BRIGHT_WHITE));
-        EXPECT_TRUE(model_reads(w, 24, 27, "回                 ", BRIGHT_MAGENTA));
-    }
+    auto w = cap.screen(GetParam());
+    EXPECT_TRUE(model_reads(w, 24, 5, "★ おめでとう ★  ", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(w, 24, 23, " ８ ", BRIGHT_WHITE));
+    EXPECT_TRUE(model_reads(w, 24, 27, "回                 ", BRIGHT_MAGENTA));
     auto s = cap.screen();
     EXPECT_EQ(s.bells, 1);
     EXPECT_TRUE(model_reads(s, 8, 5, std::string(69, ' '), PLAIN));
@@ -84,16 +89,14 @@ TEST_F(Completion, ASolveWithoutMovesShowsZeroAndSetsNoRecord) {
     EXPECT_EQ(library.records_total, 8);
 }
 
-TEST_F(Completion, AFirstRecordStoresCountMovesAndTheNameTyped) {
+TEST_P(CompletionInBothWidths, AFirstRecordStoresCountMovesAndTheNameTyped) {
     script_console_input("ANN\r");
     solve(1, 5);
-    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
-        auto w = cap.screen(width);
-        EXPECT_TRUE(model_reads(w, 24, 23, " ５ ", BRIGHT_WHITE));
-        EXPECT_TRUE(model_reads(w, 24, 32, "  新記録！！ ", ON_RED));
-        EXPECT_TRUE(model_reads(w, 8, 5, "★スコアに名前を記録します => [", BRIGHT_MAGENTA));
-        EXPECT_TRUE(model_reads(w, 8, 36, "ANN       ]"));
-    }
+    auto w = cap.screen(GetParam());
+    EXPECT_TRUE(model_reads(w, 24, 23, " ５ ", BRIGHT_WHITE));
+    EXPECT_TRUE(model_reads(w, 24, 32, "  新記録！！ ", ON_RED));
+    EXPECT_TRUE(model_reads(w, 8, 5, "★スコアに名前を記録します => [", BRIGHT_MAGENTA));
+    EXPECT_TRUE(model_reads(w, 8, 36, "ANN       ]"));
     auto s = cap.screen();
     EXPECT_TRUE(model_reads(s, 9, 5, "　　　　　　　　　　　　　　　　　　　　　", PLAIN));  // the overline is gone
     EXPECT_TRUE(model_reads(s, 2, 6, utf8_from_cp932(title_banner_row(1)), BRIGHT_GREEN));
@@ -143,10 +146,13 @@ struct FewestCase {
     const char* after;  // what stands after the count
 };
 
-class CompletionWithFewest : public Completion, public ::testing::WithParamInterface<FewestCase> {};
+void PrintTo(const FewestCase& c, std::ostream* out) { *out << c.name; }
+
+class CompletionWithFewest : public Completion,
+                              public ::testing::WithParamInterface<std::tuple<FewestCase, AmbiguousWidth>> {};
 
 TEST_P(CompletionWithFewest, TellsTheFewestMoves) {
-    const FewestCase& c = GetParam();
+    const FewestCase& c = std::get<0>(GetParam());
     settings.show_fewest = true;
     add_problem("1234567890", 0);  // solved already: only a hand-edited file holds it
     script_console_input("ANN\r");
@@ -155,15 +161,13 @@ TEST_P(CompletionWithFewest, TellsTheFewestMoves) {
         put_text("     ★ 回数オーバー ★   "_sj);  // what the counter line showed
     }
     solve(c.problem, c.moves, c.over_limit);
-    for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
-        auto w = cap.screen(width);
-        EXPECT_TRUE(model_reads(w, 24, c.column, c.label, c.colour));
-        EXPECT_TRUE(model_reads(w, 24, c.column + 4, c.count, BRIGHT_WHITE));
-        EXPECT_TRUE(model_reads(w, 24, c.column + 8, c.after, c.colour));
-        EXPECT_TRUE(model_reads(w, 24, 57, " "));  // a blank before the statistics
-        if (c.over_limit) {
-            EXPECT_TRUE(model_reads(w, 24, 27, "★ 回数オーバー ★ "));  // still there
-        }
+    auto w = cap.screen(std::get<1>(GetParam()));
+    EXPECT_TRUE(model_reads(w, 24, c.column, c.label, c.colour));
+    EXPECT_TRUE(model_reads(w, 24, c.column + 4, c.count, BRIGHT_WHITE));
+    EXPECT_TRUE(model_reads(w, 24, c.column + 8, c.after, c.colour));
+    EXPECT_TRUE(model_reads(w, 24, 57, " "));  // a blank before the statistics
+    if (c.over_limit) {
+        EXPECT_TRUE(model_reads(w, 24, 27, "★ 回数オーバー ★ "));  // still there
     }
     clear_fewest_moves();
     EXPECT_TRUE(model_reads(cap.screen(), 24, 45, std::string(13, ' ')));
@@ -171,11 +175,16 @@ TEST_P(CompletionWithFewest, TellsTheFewestMoves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompletionWithFewest,
-    ::testing::Values(FewestCase{"FewestReached", 1, 2, false, 45, "最短", BRIGHT_YELLOW, " ２ ", "回！"},
-                      FewestCase{"EqualToTheRecordButNotTheFewest", 2, 8, false, 46, "最短", BRIGHT_CYAN, " ３ ", "回"},
-                      FewestCase{"OverTheLimit", 1, 21, true, 46, "最短", BRIGHT_CYAN, " ２ ", "回"},
-                      FewestCase{"NoMovesNeeded", 3, 0, false, 45, "最短", BRIGHT_YELLOW, " ０ ", "回！"}),
-    [](const ::testing::TestParamInfo<FewestCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(FewestCase{"FewestReached", 1, 2, false, 45, "最短", BRIGHT_YELLOW, " ２ ", "回！"},
+                          FewestCase{"EqualToTheRecordButNotTheFewest", 2, 8, false, 46, "最短", BRIGHT_CYAN, " ３ ",
+                                     "回"},
+                          FewestCase{"OverTheLimit", 1, 21, true, 46, "最短", BRIGHT_CYAN, " ２ ", "回"},
+                          FewestCase{"NoMovesNeeded", 3, 0, false, 45, "最短", BRIGHT_YELLOW, " ０ ", "回！"}),
+        both_widths()),
+    [](const ::testing::TestParamInfo<std::tuple<FewestCase, AmbiguousWidth>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + width_name(std::get<1>(info.param));
+    });
 
 // Without "/S" nothing of it is drawn, and taking it away writes nothing.
 TEST_F(Completion, WithoutTheSwitchNothingTellsTheFewest) {

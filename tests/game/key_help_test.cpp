@@ -17,6 +17,7 @@
 #include "puzzle/play_state.h"
 #include "terminal/keyboard.h"
 #include "terminal/screen.h"
+#include "tests/game/main_screen.h"
 #include "tests/library/library_fixture.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_capture.h"
@@ -28,14 +29,7 @@ namespace {
 // The main screen of a library of nine problems, the open one current.
 void draw_main_screen() {
     fill_library(9, 4, true);
-    library.current_problem = 9;
-    menu_cursor_problem = 9;
-    load_current_problem();
-    clear_screen();
-    draw_board_frame();
-    draw_records_frame();
-    refresh_library_view();
-    draw_status_line();
+    draw_main_screen_at(9);
 }
 
 struct HelpCase {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "game/main_loop.h"
+#include "game/way_out.h"
 #include "library/data_file.h"
 #include "library/library.h"
 #include "library/records_table.h"
@@ -15,6 +16,7 @@
 #include "terminal/texts.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace kel;
 
@@ -117,9 +119,9 @@ TEST_P(MainScreen, ExitScreenSaysGoodbyeWhenNothingWasSaved) {
 TEST_P(MainScreen, ExitScreenTellsWhatAFullFileCouldNotTake) {
     namespace fs = std::filesystem;
     const fs::path home = fs::current_path();
-    char pattern[] = "/tmp/kel-full-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::current_path(pattern);
+    const TempFolder folder("kel-full");
+    ASSERT_FALSE(folder.path.empty());
+    fs::current_path(folder.path);
     auto write_lines = [](int count) {
         std::ofstream out("KEL.DAT", std::ios::binary | std::ios::trunc);
         out << data_file_header() << "\r\n";
@@ -136,7 +138,6 @@ TEST_P(MainScreen, ExitScreenTellsWhatAFullFileCouldNotTake) {
     write_lines(999);  // as the other game left it
     const SaveResult saved = save_library();
     fs::current_path(home);
-    fs::remove_all(pattern);
     ASSERT_EQ(saved, SaveResult::OK);
     draw_exit_screen();
     auto s = screen();

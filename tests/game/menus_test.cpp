@@ -177,10 +177,44 @@ TEST_F(Menus, MainMenuHandsBackThePlayKeyAndIgnoresTheRest) {
     auto s = cap.screen();
     EXPECT_TRUE(model_reads(s, 8, 5, "★メニュー", BRIGHT_CYAN));
     std::size_t prompts = 0;
-    for (std::size_t at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT); at != std::string::npos;
-         at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT, at + 1))
+    for (std::size_t at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT.japanese); at != std::string::npos;
+         at = cap.cp932.find(TEXT_MAIN_MENU_PROMPT.japanese, at + 1))
         ++prompts;
     EXPECT_EQ(prompts, 6u);
     read_key();
     EXPECT_EQ(last_key, KEY_RIGHT);
+}
+
+// Ctrl-K, Ctrl-J, BS and Ctrl-L stand for the arrows up, down, left and
+// right: in the problem menu they move and page as the arrows do, at the
+// main menu Ctrl-J opens the problem menu and BS and Ctrl-L start play.
+TEST_F(Menus, TheControlKeysStandForTheArrows) {
+    struct Result {
+        int top, problem, current;
+        KeyCode handed_back;
+    };
+    auto run_menus = [](const std::string& down, const std::string& up, const std::string& left,
+                        const std::string& right) {
+        fill_library(16, 4, true);
+        library.current_problem = 16;
+        page_top = 16;
+        load_current_problem();
+        auto menu_then_first_key = [] {
+            main_menu();
+            read_key();  // the key main_menu handed back
+        };
+        const ScriptedRun run = run_with_keys(
+            menu_then_first_key, {down, right, down, up, left, right, down, KEY_ENTER_BYTES, left});
+        EXPECT_TRUE(run.finished);
+        return Result{page_top, menu_cursor_problem, library.current_problem, last_key};
+    };
+    const Result arrows = run_menus(KEY_DOWN_BYTES, KEY_UP_BYTES, KEY_LEFT_BYTES, KEY_RIGHT_BYTES);
+    reset_game_state();
+    const Result aliases = run_menus("\n", "\x0b", "\x08", "\x0c");
+    EXPECT_EQ(aliases.top, arrows.top);
+    EXPECT_EQ(aliases.problem, arrows.problem);
+    EXPECT_EQ(aliases.current, arrows.current);
+    EXPECT_EQ(arrows.current, 8) << "the moves were made";
+    EXPECT_EQ(arrows.handed_back, KEY_LEFT);
+    EXPECT_EQ(aliases.handed_back, KEY_BS);
 }

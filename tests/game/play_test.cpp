@@ -119,6 +119,8 @@ const SolveCase SOLVE_CASES[] = {
     {"enter_at_cursor", "2134567890", "", std::string(RIGHT) + "\r"},
     {"up_at_cursor", "2134567890", "", std::string(RIGHT) + UP},
     {"down_at_cursor", "2134567890", "", std::string(RIGHT) + DOWN},
+    {"ctrl_k_at_cursor", "2134567890", "", std::string(RIGHT) + "\x0b"},
+    {"ctrl_j_at_cursor", "2134567890", "", std::string(RIGHT) + "\n"},
     {"tab", "3214567890", "3", "\t"},
     {"enter_without_cursor_does_nothing", "2134567890", "", std::string("\r") + RIGHT + "\r"},
     {"one_letters_and_f1_do_nothing", "5432167890", "", "1aZ\x1bOP5"},

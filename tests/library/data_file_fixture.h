@@ -2,6 +2,7 @@
 // file of given problem lines, and a fresh folder for each test.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,9 +38,13 @@ inline void write_file(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The names in a folder, but for the lock files saves make and leave.
 inline std::set<std::string> entries(const std::string& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (!name.ends_with(".lock")) names.insert(name);
+    }
     return names;
 }
 
@@ -55,6 +60,20 @@ inline void add_problem(std::string digits, int record, std::string holder, std:
     problem =
         kel::Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
     kel::library.records_total += record;
+}
+
+// Takes the save's lock of the KEL.DAT in the current folder as another
+// game would (waiting for it): its descriptor, or -1.
+inline int take_save_lock(short type = F_WRLCK) {
+    int fd = open("KEL.DAT.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // A write stopped at one of its steps: ended there (as by a kill), or the

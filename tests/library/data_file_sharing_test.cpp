@@ -20,6 +20,8 @@
 #include "library/data_file.h"
 #include "library/library.h"
 #include "library/safe_write.h"
+#include "terminal/stop_signals.h"
+#include "terminal/timing.h"
 #include "tests/library/data_file_fixture.h"
 #include "tests/support/test_state.h"
 
@@ -172,8 +174,7 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     pid_t other = fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
-        int folder = open(".", O_RDONLY | O_DIRECTORY);
-        if (flock(folder, LOCK_EX) != 0) _exit(1);
+        if (take_save_lock() < 0) _exit(1);
         if (write(ready[1], "x", 1) != 1) _exit(2);
         char told;
         if (read(notice[0], &told, 1) != 1) _exit(3);
@@ -196,8 +197,7 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     // A game that died holding the lock does not hold it any more.
     pid_t dead = fork();
     if (dead == 0) {
-        int folder = open(".", O_RDONLY | O_DIRECTORY);
-        flock(folder, LOCK_EX);
+        take_save_lock();
         pause();
         _exit(0);
     }
@@ -208,6 +208,34 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(library.problem_count, 4);
     for (int fd : {ready[0], ready[1], notice[0], notice[1]}) close(fd);
+}
+
+namespace {
+// A clock that moves on a tenth of a second at every reading.
+std::int64_t tenths = 0;
+std::int64_t tenth_clock() { return ++tenths * 100000000; }
+void no_sleep(std::int64_t) {}
+constexpr WaitClock TENTHS{tenth_clock, no_sleep};
+
+// The start-up's load while a save holds the lock, a stop signal come in:
+// 0 when the load gave up its wait at once and read the file all the same.
+void load_after_a_stop() {
+    if (take_save_lock() < 0) std::exit(1);
+    stop_signals_start();
+    raise(SIGTERM);  // noted, not acted on: the stop handler is the caller's
+    set_clock_for_test(&TENTHS);
+    const LoadResult loaded = load_library();
+    const std::int64_t waited = tenths;
+    std::exit(loaded == LoadResult::OK && library.problem_count == 1 && waited < 10 ? 0 : 2);
+}
+}  // namespace
+
+// A stop signal while the start-up's load waits for a save under way ends
+// that wait at once, where a save waits on within its grace.
+using SharedDataFileDeathTest = SharedDataFile;
+TEST_F(SharedDataFileDeathTest, AStopEndsTheLoadsWaitForTheLockAtOnce) {
+    std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
+    EXPECT_EXIT(load_after_a_stop(), ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

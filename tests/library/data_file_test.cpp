@@ -1,14 +1,22 @@
 #include "library/data_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -256,7 +264,7 @@ TEST_F(DataFile, WhatCannotBeReadAsAFileIsRefused) {
     EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
     fs::remove("KEL.DAT");
 
-    EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR);
+    EXPECT_EQ(load_error_text(), TEXT_LOAD_ERROR.japanese);
 }
 
 TEST_F(DataFile, AnUnreadableFileIsRefused) {
@@ -434,9 +442,9 @@ TEST_F(DataFile, SaveFailures) {
     EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
 
     EXPECT_EQ(library.problem_count, 1);  // nothing saved, nothing taken away
-    EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND);
-    EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES);
-    EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED);
+    EXPECT_EQ(save_error_text(SaveResult::PATH_NOT_FOUND), TEXT_PATH_NOT_FOUND.japanese);
+    EXPECT_EQ(save_error_text(SaveResult::TOO_MANY_FILES), TEXT_TOO_MANY_FILES.japanese);
+    EXPECT_EQ(save_error_text(SaveResult::CREATE_FAILED), TEXT_CREATE_FAILED.japanese);
 }
 
 // A run that changed nothing writes nothing: the file keeps its inode,
@@ -479,9 +487,11 @@ TEST_F(DataFile, ARunThatChangedNothingWritesNothing) {
 }
 
 // This run solved a new problem while another game filled the file to 999
-// problems and more: the new one has no room. It is counted, not dropped in
-// silence; this run's better record still goes in, and the lines the
-// library could not take stay after the problems, as they were.
+// problems and more: the newest problem the run read and left as it was
+// gives its place to the new record, and is counted, not dropped in
+// silence; this run's better record goes in, the other game's new problem
+// stays, and the lines the library could not take stay after the
+// problems, as they were.
 TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
     auto line = [](int number, int n, int record) {
         char text[64];
@@ -492,9 +502,12 @@ TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
     for (int n = 1; n <= 1001; ++n) {
         if (n <= 998) ours_read.push_back(line(n, n, 7));
         theirs.push_back(line(n % 1000, n, 7));
-        if (n <= 999) saved.push_back(line(n, n, n == 1 ? 3 : 7));
-        else saved.push_back(theirs.back());
+        if (n <= 997) saved.push_back(line(n, n, n == 1 ? 3 : 7));
+        else if (n == 999) saved.push_back(line(998, n, 7));
     }
+    saved.push_back("999, 6,5678901234,OUR       ,234567");
+    saved.push_back(theirs[999]);
+    saved.push_back(theirs[1000]);
     for (auto* lines : {&ours_read, &theirs, &saved}) lines->push_back("kept,as-is");
     write_file("KEL.DAT", data_file(ours_read));
     ASSERT_EQ(load_library(), LoadResult::OK);
@@ -506,7 +519,25 @@ TEST_F(DataFile, AFullFileKeepsItsLinesAndCountsWhatDidNotFit) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(problems_not_kept(), 1);
     EXPECT_EQ(library.problem_count, 999);
-    EXPECT_TRUE(read_file("KEL.DAT") == data_file(saved)) << "the file is not what was expected";
+    EXPECT_EQ(read_file("KEL.DAT"), data_file(saved));
+}
+
+// Three lines of one problem: records set on the first and the last are
+// both saved, and a problem typed in again is saved as a line of its own;
+// the library then holds the lines written.
+TEST_F(DataFile, LinesHeldTwiceKeepTheirOwnRecords) {
+    const std::string line = ",20,2345678901,OLD       ,23456789012345678901";
+    write_file("KEL.DAT", data_file({"  1" + line, "  2" + line, "  3" + line}));
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(library.problem_count, 3);
+    library.problems[1] = {"2345678901", 2, "ONE       ", "90"};
+    library.problems[3] = {"2345678901", 2, "THREE     ", "90"};
+    add_problem("2345678901", 4, "AGAIN     ", "9090");
+    add_problem("9876543219", 0, "", "");  // the open problem
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file("KEL.DAT"), data_file({"  1, 2,2345678901,ONE       ,90", "  2" + line,
+                                               "  3, 2,2345678901,THREE     ,90", "  4, 4,2345678901,AGAIN     ,9090"}));
+    EXPECT_EQ(library.problem_count, 4);
 }
 
 // A line too long for the reader to hold cannot be written back: a save
@@ -524,4 +555,120 @@ TEST_F(DataFile, ASaveThatWouldLoseALineItCouldNotHoldFails) {
     EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
     EXPECT_TRUE(read_file("KEL.DAT") == file);
     EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+}
+
+// Known at the load, before any play, that a save here will fail: a line
+// the reader cannot hold (as long as a line of no digits word may be, or
+// a hole of a sparse file inside it), a KEL.DAT that is a link into a
+// folder that is not there. Not for a long line it holds, nor for a link
+// to a file not made yet. The save then fails as told, and only then.
+TEST_F(DataFile, ASaveSureToFailIsKnownAtTheLoad) {
+    const std::string header = std::string(data_file_header()) + "\r\n";
+    const std::string problem = "  1, 2,2345678901,ABC       ,90\r\n";
+    const auto with_hole = [&](std::int64_t hole) {
+        write_file("KEL.DAT", header + problem + "ab");
+        int fd = open("KEL.DAT", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "cd\r\n", 4, static_cast<off_t>(header.size() + problem.size() + 2 + hole)), 4);
+        close(fd);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool sure_to_fail;
+    } cases[] = {
+        {"a line of no digits word longer than the reader holds",
+         [&] { write_file("KEL.DAT", header + problem + std::string(KEPT_LIMIT + 1, 'x') + "\r\n"); }, true},
+        {"a hole of 2 GB inside a line", [&] { with_hole(2LL * 1024 * 1024 * 1024); }, true},
+        {"a link into a folder that is not there", [] { ASSERT_EQ(symlink("gone/KEL.DAT", "KEL.DAT"), 0); }, true},
+        {"a long line the reader holds",
+         [&] { write_file("KEL.DAT", header + problem + std::string(KEPT_LIMIT / 2, 'x') + "\r\n"); }, false},
+        {"a small hole inside a line", [&] { with_hole(4096); }, false},
+        {"a link to a file not made yet", [] { ASSERT_EQ(symlink("other.dat", "KEL.DAT"), 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("KEL.DAT");
+        fs::remove("other.dat");
+        c.make();
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        EXPECT_EQ(save_sure_to_fail(), c.sure_to_fail);
+        add_problem("3456789012", 4, "NEW       ", "1234");
+        EXPECT_EQ(save_library() != SaveResult::OK, c.sure_to_fail);
+    }
+}
+
+namespace {
+
+// A file system that gives no lock, stood in for by a filter on this
+// process's system calls: every lock of a file (fcntl's and flock) fails
+// with `error`. True once the filter is on.
+bool without_locks(int error) {
+    constexpr std::uint32_t ARGUMENT_1 = offsetof(seccomp_data, args[1])
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        + 4
+#endif
+        ;
+    const std::uint32_t refuse = SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
+    const std::vector<std::uint32_t> fcntl_calls = {
+        SYS_fcntl,
+#ifdef SYS_fcntl64
+        SYS_fcntl64,
+#endif
+    };
+    const std::uint32_t commands[] = {F_SETLK, F_SETLKW, F_GETLK, F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK};
+    const auto calls = static_cast<std::uint8_t>(fcntl_calls.size());
+    constexpr std::uint8_t COMMANDS = std::size(commands);
+    // The system call: flock is refused, fcntl goes on to its command,
+    // anything else is let through; then the command.
+    std::vector<sock_filter> filter;
+    const auto jump_if = [&filter](std::uint32_t value, int skip) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, static_cast<std::uint8_t>(skip), 0));
+    };
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    jump_if(SYS_flock, calls + COMMANDS + 3);
+    for (std::uint8_t i = 0; i < calls; ++i) jump_if(fcntl_calls[i], calls - i);
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ARGUMENT_1));
+    for (std::uint8_t i = 0; i < COMMANDS; ++i) jump_if(commands[i], COMMANDS - i);
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// Where no lock can be had (ENOLCK, EOPNOTSUPP), the load knows that a
+// save is sure to fail, with a KEL.DAT and without one; the save then
+// fails with the create error and writes nothing.
+TEST_F(DataFile, AFileSystemWithoutLocksIsKnownAtTheLoad) {
+    const std::string file = data_file({"  1, 2,2345678901,ABC       ,90"});
+    for (int error : {0, ENOLCK, EOPNOTSUPP})
+        for (bool with_file : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (error ? std::strerror(error) : "locks") << (with_file ? ", KEL.DAT" : ", no KEL.DAT"));
+            for (const std::string& name : entries(".")) fs::remove(name);
+            if (with_file) write_file("KEL.DAT", file);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (error != 0 && !without_locks(error)) _exit(99);
+                if (load_library() != LoadResult::OK) _exit(98);
+                add_problem("3456789012", 4, "NEW       ", "1234");
+                const SaveResult saved = save_library();
+                int told = save_sure_to_fail() ? 1 : 0;
+                if (saved == SaveResult::CREATE_FAILED) told |= 2;
+                else if (saved != SaveResult::OK) told |= 4;
+                _exit(told);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "no system call filter here";
+            EXPECT_EQ(WEXITSTATUS(status), error ? 3 : 0) << "1: told at the load, 2: the create error";
+            if (error != 0 && with_file) {
+                EXPECT_EQ(read_file("KEL.DAT"), file);
+            }
+        }
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "library/draw_source.h"
 #include "library/library.h"
+#include "library/random_problem_source.h"
 #include "puzzle/play_state.h"
 #include "terminal/sjis.h"
 #include "tests/library/library_fixture.h"

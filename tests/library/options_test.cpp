@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ TEST(Options, CommandLineTable) {
         {"/Lx", {true, 0, false}},
         {"/L-5", {true, -5, false}},
         {"/L" + std::string("１２"_sj), {true, 12, false}},
+        // Past the bound the bound, however large, and no wrap to a
+        // smaller count or a negative one.
+        {"/L1000000", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L1000001", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L10000000", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L4294967396", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L99999999999", {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L" + std::string(200, '9'), {true, MAX_UNITS_PER_SECOND, false}},
+        {"/L-4294967000", {true, INT32_MIN, false}},
         {"/Fast", {false, 0, false}},
         {"/Off", {true, 0, true}},
         {"/f /o", {false, 0, true}},
@@ -84,6 +94,28 @@ TEST(Options, SwitchSShowsTheFewestMoves) {
         EXPECT_EQ(settings.show_fewest, shown);
         EXPECT_FALSE(settings.block_redraw);
     }
+}
+
+// "/E" asks for the English screens, read by the same rule as the other
+// switches both before the first screen and with them; nothing else
+// changes, and without it the language stays as the locale chose it.
+TEST(Options, SwitchEAsksForEnglish) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},          {"/E", true},   {"/e", true},     {"/English /F", true},
+        {"/L100,/e", true},   {"E /X -E", false}, {std::string("／E"_sj), false}, {"/S /O", false},
+    };
+    for (const auto& [tail, english] : cases) {
+        SCOPED_TRACE(tail);
+        reset_library_state();
+        EXPECT_EQ(english_switch_given(tail), english);
+        parse_command_line(tail);
+        EXPECT_EQ(settings.language, english ? Language::ENGLISH : Language::JAPANESE);
+        EXPECT_EQ(settings.units_per_second, tail.find("/L100") != std::string::npos ? 100 : 0);
+    }
+    reset_library_state();
+    settings.language = Language::ENGLISH;  // from the locale
+    parse_command_line("/F");
+    EXPECT_EQ(settings.language, Language::ENGLISH);
 }
 
 namespace {
@@ -154,7 +186,10 @@ TEST(Options, RequestsAreWholeArgumentsAndTheFirstCounts) {
         {{"-H"}, CommandRequest::UNKNOWN_OPTION},
         {{"-version"}, CommandRequest::UNKNOWN_OPTION},
         {{"-hx"}, CommandRequest::UNKNOWN_OPTION},
-        {{"--"}, CommandRequest::UNKNOWN_OPTION},
+        // "--" ends the options.
+        {{"--"}, CommandRequest::PLAY},
+        {{"/F", "--", "--help", "--bogus", "-x"}, CommandRequest::PLAY},
+        {{"--version", "--"}, CommandRequest::VERSION},
         {{"--help", "--bogus"}, CommandRequest::HELP},
         {{"--bogus", "--version"}, CommandRequest::UNKNOWN_OPTION},
     };
@@ -187,6 +222,8 @@ TEST(Options, TheUnknownOptionsLineNamesTheFirstOneSafely) {
          "kel: unknown option --\\x1B]2;t\\x07\\xE3\\x81\\x82 (kel --help shows the usage)\n"},
         {{"/F", "--version", "--bogus"}, ""},
         {{"/X", "-5"}, ""},
+        {{"--", "--bogus"}, ""},
+        {{"-x", "--"}, "kel: unknown option -x (kel --help shows the usage)\n"},
     };
     for (const Case& c : cases) {
         Arguments args(c.args);

@@ -83,7 +83,7 @@ void library_with_an_open_problem() {
 }
 
 void expect_status_line(const TerminalModel& s) {
-    EXPECT_TRUE(model_reads(s, 24, 5, utf8_from_cp932(TEXT_STATUS_HINT.substr(0, 21)), PLAIN));
+    EXPECT_TRUE(model_reads(s, 24, 5, utf8_from_cp932(shown(TEXT_STATUS_HINT).substr(0, 21)), PLAIN));
     EXPECT_TRUE(model_reads(s, 24, 26, utf8_from_cp932(title_text()), BRIGHT_BLUE));
 }
 
@@ -95,9 +95,9 @@ TEST_P(EntryScreen, ARefusalShowsItsLineOverThePromptThenTheStatusLine) {
         std::string_view line;
     };
     const Case cases[] = {
-        {"1234567890\r", TEXT_ERROR_ZERO_AT_END},
-        {"1234567891\r", TEXT_ERROR_REPEATED_DIGIT},
-        {"123456789\r", TEXT_ERROR_BAD_SEQUENCE},
+        {"1234567890\r", shown(TEXT_ERROR_ZERO_AT_END)},
+        {"1234567891\r", shown(TEXT_ERROR_REPEATED_DIGIT)},
+        {"123456789\r", shown(TEXT_ERROR_BAD_SEQUENCE)},
     };
     library_with_an_open_problem();
     const std::string open_digits = library.problems[2].digits;
@@ -128,8 +128,8 @@ TEST_P(EntryScreen, AFullLibraryTakesNoProblem) {
     EXPECT_EQ(library.problems[MAX_PROBLEMS].digits, "2345678901");
     EXPECT_EQ(library.problems[MAX_PROBLEMS].record, 3);
     EXPECT_EQ(library.current_problem, 5);
-    EXPECT_EQ(capture.cp932.find(TEXT_ENTRY_PROMPT.substr(0, 10)), std::string::npos);
-    EXPECT_TRUE(model_reads(before_status_line(), 24, 5, utf8_from_cp932(TEXT_ERROR_LIBRARY_FULL), BRIGHT_YELLOW));
+    EXPECT_EQ(capture.cp932.find(shown(TEXT_ENTRY_PROMPT).substr(0, 10)), std::string::npos);
+    EXPECT_TRUE(model_reads(before_status_line(), 24, 5, utf8_from_cp932(shown(TEXT_ERROR_LIBRARY_FULL)), BRIGHT_YELLOW));
     expect_status_line(after());
     EXPECT_EQ(console_take_key(), '3');
 }
@@ -143,9 +143,9 @@ TEST_P(EntryScreen, EscOrAnEmptyFieldEndsWithoutAnErrorLine) {
         // The keys were there before the prompt waited for them: it was
         // printed (in bright green), and the status line drawn over it
         // before anything went to the terminal.
-        EXPECT_NE(capture.cp932.find("\x1b[24;5H\x1b[1;32m" + std::string(TEXT_ENTRY_PROMPT.substr(0, 29))),
+        EXPECT_NE(capture.cp932.find("\x1b[24;5H\x1b[1;32m" + std::string(shown(TEXT_ENTRY_PROMPT).substr(0, 29))),
                   std::string::npos);
-        EXPECT_EQ(capture.cp932.find(TEXT_ERROR_BAD_SEQUENCE.substr(0, 10)), std::string::npos);
+        EXPECT_EQ(capture.cp932.find(shown(TEXT_ERROR_BAD_SEQUENCE).substr(0, 10)), std::string::npos);
         expect_status_line(after());
     }
 }
@@ -161,6 +161,6 @@ TEST_P(EntryScreen, AnAcceptedProblemTakesThePlaceOfTheOpenProblem) {
     EXPECT_EQ(library.current_problem, 2);
     auto s = after();
     EXPECT_TRUE(model_reads(s, 15, 68, "2345678901", BRIGHT_WHITE));  // the top line of the list page
-    EXPECT_EQ(capture.cp932.find(TEXT_ERROR_BAD_SEQUENCE.substr(0, 10)), std::string::npos);
+    EXPECT_EQ(capture.cp932.find(shown(TEXT_ERROR_BAD_SEQUENCE).substr(0, 10)), std::string::npos);
     expect_status_line(s);
 }

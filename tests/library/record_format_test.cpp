@@ -101,6 +101,16 @@ std::vector<ReadCase> read_cases() {
          {E1},
          std::string(LINE_LIMIT + 300, ' ') + "\t\tnote\r\n"},
         {"a mark first, marks between", "\x1a" + HEADER + P1 + "\r\n\x1a\x1a" + HEADER + P2, {E2}, ""},
+        {"no header: the first line is a problem", P1 + "\r\n" + P2, {E1, E2}, ""},
+        {"a first line that is no problem is the header", "my problems\r\n" + P1, {E1}, ""},
+        {"a long first line that is no problem is the header", std::string(LINE_LIMIT + 10, 'x') + "\n" + P1, {E1},
+         ""},
+        {"two files joined: the second header is a header", HEADER + P1 + "\r\n" + HEADER + P2, {E1, E2}, ""},
+        {"another version's header, and one longer than a line is read",
+         std::string(DATA_FILE_HEADER) + "v0\r\n" + P1 + "\r\n" + std::string(DATA_FILE_HEADER) +
+             std::string(LINE_LIMIT, '1') + "\r\n" + P2,
+         {E1, E2},
+         ""},
     };
 }
 

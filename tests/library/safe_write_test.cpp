@@ -33,8 +33,7 @@ int save_in_child(const std::string& text, bool in_place, std::size_t write_limi
     return run_stopped({step, how, in_place, write_limit}, [&text] {
         FileTarget target;
         FileIdentity identity;
-        if (find_file_target(target, "KEL.DAT") != 0 || lock_target_folder(target, false, LockWait{}) != 0)
-            return false;
+        if (find_file_target(target, "KEL.DAT") != 0 || lock_target(target, false, LockWait{}) != 0) return false;
         remove_dead_temporaries(target);
         if (read_file_target(target, FileReading{[](std::string_view) {}, {}, false}, identity) != 0) return false;
         return replace_file(target, text, identity) == 0;
@@ -101,7 +100,7 @@ TEST_F(SafeWrite, OnlyDeadTemporariesAreRemoved) {
     chmod("KEL.DAT.new-live02", 0644);
     int held[2];
     for (int i = 0; i < 2; ++i) {
-        held[i] = open(i == 0 ? "KEL.DAT.new-live01" : "KEL.DAT.new-live02", O_RDONLY);
+        held[i] = open(i == 0 ? "KEL.DAT.new-live01" : "KEL.DAT.new-live02", O_RDWR);
         ASSERT_GE(held[i], 0);
     }
     // The writer is another process: locks of this one would not conflict.
@@ -111,7 +110,7 @@ TEST_F(SafeWrite, OnlyDeadTemporariesAreRemoved) {
     ASSERT_GE(writer, 0);
     if (writer == 0) {
         for (int fd : held)
-            if (flock(fd, LOCK_EX) != 0) _exit(1);
+            if (hold_file(fd) != 0) _exit(1);
         if (write(ready[1], "x", 1) != 1) _exit(2);
         pause();
         _exit(0);

@@ -70,5 +70,12 @@ TEST(Words, ParseNumberTable) {
         ParsedNumber n = parse_number(c.text);
         EXPECT_EQ(n.ok, c.ok) << c.text;
         EXPECT_EQ(n.value, c.value) << c.text;
+        if (n.ok && n.value != INT32_MIN) {
+            EXPECT_EQ(n.exact, n.value) << c.text;
+        }
     }
+    // What the wrapped value was, for a caller that must not wrap.
+    EXPECT_EQ(parse_number("2147483648").exact, 2147483648LL);
+    EXPECT_EQ(parse_number("-99999999999").exact, -99999999999LL);
+    EXPECT_EQ(parse_number(std::string(40, '9')).exact, 1LL << 40);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "library/data_file.h"
+#include "solver/arrangement.h"
+#include "solver/census.h"
 #include "terminal/sjis.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_locale.h"
@@ -109,6 +113,20 @@ TEST_F(KelSolveTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.out, "kel-solve " KEL_VERSION "\n");
 }
 
+// Blanks and tabs around an argument are dropped, as around a row of
+// standard input; those inside it are not.
+TEST_F(KelSolveTest, ArgumentsAreTrimmedAsRowsAre) {
+    ProgramRun r = run({" 2134567890 ", "\t2345678901", "-e", "1234567890\t "});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "2134567890 1 2\n2345678901 2 90\n1234567890 0\n");
+    r = run({" \t "});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "kel-solve: \"\": an arrangement has ten characters, this one has 0\n");
+    r = run({" 12345 67890 "});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "kel-solve: \"12345 67890\": an arrangement has ten characters, this one has 11\n");
+}
+
 TEST_F(KelSolveTest, DashDashEndsTheOptions) {
     ProgramRun r = run({"--", "2345678901"});
     EXPECT_EQ(r.exit_code, 0);
@@ -143,6 +161,97 @@ TEST_F(KelSolveTest, DashReadsRowsFromStandardInput) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
     }
+}
+
+// kel-solve as a co-process: it gets each row through a pipe and must
+// answer it before the next one is written (no later than the end of
+// input would otherwise make it); a bad row's error line comes as soon.
+TEST(KelSolveCoProcess, AnswersEachRowBeforeTheNextIsWritten) {
+    int to_child[2], from_child[2], errors[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        dup2(errors[1], 2);
+        for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors[0], errors[1]}) close(fd);
+        execl(KEL_SOLVE_BINARY, KEL_SOLVE_BINARY, "-e", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    close(to_child[0]);
+    close(from_child[1]);
+    close(errors[1]);
+    // One line from `fd`, or what came before the child stopped answering
+    // (a generous wait, so that a slow machine is no failure).
+    const auto line_from = [](int fd) {
+        std::string line;
+        char c = 0;
+        while (line.empty() || line.back() != '\n') {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, 30000) != 1 || read(fd, &c, 1) != 1) break;
+            line += c;
+        }
+        return line;
+    };
+    const struct {
+        const char* row;
+        int answers;  // the fd the line comes on: 1 standard output, 2 standard error
+        const char* line;
+    } steps[] = {
+        {"2134567890\n", 1, "2134567890 1 2\n"},
+        {"1234567890\r\n", 1, "1234567890 0\n"},
+        {"12345\n", 2, "kel-solve: standard input, line 3: \"12345\": an arrangement has ten characters, this one has 5\n"},
+        {"  0987654321\n", 1, "0987654321 1 0\n"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.row);
+        const std::string_view row = step.row;
+        ASSERT_EQ(write(to_child[1], row.data(), row.size()), static_cast<ssize_t>(row.size()));
+        EXPECT_EQ(line_from(step.answers == 1 ? from_child[0] : errors[0]), step.line);
+    }
+    close(to_child[1]);
+    EXPECT_EQ(line_from(from_child[0]), "");  // nothing more after the end of input
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    close(from_child[0]);
+    close(errors[0]);
+}
+
+// Many rows: past the first few tens of thousands kel-solve answers from
+// the census's table, still each with the fewest moves and moves that
+// solve it, in the order of the rows.
+TEST_F(KelSolveTest, ManyRowsAreAnsweredWithTheFewestMoves) {
+    const Census census = run_census();
+    std::string input;
+    std::vector<std::uint32_t> ranks;
+    for (std::uint32_t r = 0; r < ARRANGEMENT_COUNT; r += 29) {
+        ranks.push_back(r);
+        input += arrangement_text(arrangement_unrank(r)) + "\n";
+    }
+    ASSERT_GT(ranks.size(), 100000u);
+    const ProgramRun r = run({"-e", "-"}, input);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::size_t wrong = 0, answered = 0;
+    for (std::string text, moves, move_text; lines >> text;) {
+        const std::uint32_t rank = ranks[std::min(answered++, ranks.size() - 1)];
+        lines >> moves;
+        if (moves != "0") lines >> move_text;
+        else move_text.clear();
+        PackedRow row = parse_arrangement(text).row;
+        const bool in_order = row == arrangement_unrank(rank);
+        for (const char c : move_text) row = flip_prefix(row, c == '0' ? 10 : c - '0');
+        if (!in_order || moves != std::to_string(census.distance[rank]) ||
+            move_text.size() != census.distance[rank] || row != SOLVED_PACKED_ROW) {
+            if (++wrong <= 5) ADD_FAILURE() << text << " " << moves << " " << move_text;
+        }
+    }
+    EXPECT_EQ(answered, ranks.size());
+    EXPECT_EQ(wrong, 0u);
 }
 
 // Only blanks, tabs and the line end's CR are dropped: a blank inside the

@@ -91,7 +91,7 @@ TEST(Search, RankIsABijectionWithTheSolvedRowFirst) {
 
 class CensusTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { census = new Census(run_census()); }
+    static void SetUpTestSuite() { census = new Census(run_census(true)); }
     static void TearDownTestSuite() { delete census; }
     static Census* census;
 };
@@ -121,6 +121,24 @@ TEST_F(CensusTest, SingleSearchAgreesWithTheCensus) {
             << arrangement_text(arrangement_unrank(r));
     }
     EXPECT_EQ(elevens, 1000);
+}
+
+// A census that keeps each row's move finds the same distances, and the
+// moves read from it solve each row in that many: every 61st arrangement
+// and every one that needs 11 moves.
+TEST_F(CensusTest, MovesOfTheCensusSolveEachRowInItsDistance) {
+    EXPECT_EQ(run_census().distance, census->distance);
+    EXPECT_EQ(census->move[0], 0);
+    for (std::uint32_t r = 0; r < ARRANGEMENT_COUNT; ++r) {
+        if (r % 61 != 0 && census->distance[r] != 11) continue;
+        const PackedRow row = arrangement_unrank(r);
+        const Solution solution = census_solution(*census, row);
+        PackedRow moved = row;
+        for (const char c : solution.move_text) moved = flip_prefix(moved, position_of(c));
+        ASSERT_EQ(solution.moves, census->distance[r]) << arrangement_text(row);
+        ASSERT_EQ(solution.move_text.size(), static_cast<std::size_t>(solution.moves)) << arrangement_text(row);
+        ASSERT_EQ(moved, SOLVED_PACKED_ROW) << arrangement_text(row) << ": " << solution.move_text;
+    }
 }
 
 // Every arrangement, outside the default suite (a few seconds): run

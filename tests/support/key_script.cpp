@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "puzzle/play_state.h"
+#include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/key_decoder.h"
 #include "terminal/keyboard.h"
@@ -23,6 +24,7 @@ struct Script {
     TerminalModel screen;  // the output so far
     std::size_t fed = 0;
     bool shown_each = true;
+    std::vector<TerminalModel>* at_waits = nullptr;
 };
 
 Script* script = nullptr;
@@ -38,6 +40,7 @@ void hand_over_next_step() {
     Script& s = *script;
     model_feed(s.screen, std::string_view(s.capture->written).substr(s.fed));
     s.fed = s.capture->written.size();
+    s.at_waits->push_back(s.screen);
     if (!s.screen.cursor_visible) {
         s.shown_each = false;
         ADD_FAILURE() << "the cursor is hidden while the program waits for key step " << s.next + 1;
@@ -89,6 +92,7 @@ ScriptedRun run_with_keys(const std::function<void()>& screen, const std::vector
     ScriptedRun run;
     Script s;
     s.steps = &steps;
+    s.at_waits = &run.at_waits;
     {
         ScreenCapture capture;
         s.capture = &capture;

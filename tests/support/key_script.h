@@ -35,6 +35,8 @@ struct ScriptedRun {
     // before asked for and the cursor, and the screen returned.
     bool finished = false;
     std::string written;  // the output of the run, as the terminal gets it
+    // The screen at each key wait, before that wait's step was handed over.
+    std::vector<TerminalModel> at_waits;
 };
 
 ScriptedRun run_with_keys(const std::function<void()>& screen, const std::vector<KeyStep>& steps);

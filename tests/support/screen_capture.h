@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/settings.h"
 #include "tests/support/terminal_model.h"

@@ -440,6 +440,22 @@ Attr model_attr(const TerminalModel& model, int row, int column) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult model_shows_no_japanese(const TerminalModel& model) {
+    constexpr std::u32string_view ORNAMENTS = U"★◆◇※■□―←→↑↓";
+    for (int r = 1; r <= MODEL_ROWS; ++r)
+        for (int c = 1; c <= MODEL_COLUMNS; ++c) {
+            const bool banner = r >= 2 && r <= 6 && c >= 6 && c <= 75;
+            const bool board = r >= 9 && r <= 23 && c >= 3 && c <= 48;
+            if (banner || board) continue;
+            const Cell& cell = cell_at(model, r, c);
+            if (cell.continuation || (cell.ch >= U' ' && cell.ch < 0x7F)) continue;
+            if (ORNAMENTS.find(cell.ch) != std::u32string_view::npos) continue;
+            return ::testing::AssertionFailure() << "row " << r << ", column " << c << ": " << cell_text(cell) << "\n"
+                                                 << model_dump(model);
+        }
+    return ::testing::AssertionSuccess();
+}
+
 std::string model_dump(const TerminalModel& model) {
     std::string out;
     for (int r = 1; r <= MODEL_ROWS; ++r) {

@@ -131,6 +131,11 @@ Attr model_attr(const TerminalModel& model, int row, int column);
 // terminal's (which a light terminal would show dark on white), with every
 // bold colour in its bright code?
 ::testing::AssertionResult model_all_on_black(const TerminalModel& model);
+// Does the screen hold nothing but ASCII and the ornaments the English
+// screens share with the Japanese ones (★ ◆ ◇ ※ ■ □ ― and the arrows),
+// outside the banner (rows 2 to 6, columns 6 to 75) and the board with its
+// frame and markers (rows 9 to 23, columns 3 to 48)?
+::testing::AssertionResult model_shows_no_japanese(const TerminalModel& model);
 // Do two screens hold the same cells (characters, attributes, halves) on
 // all 24 rows, and the cursor at the same place?
 ::testing::AssertionResult model_same_screen(const TerminalModel& want, const TerminalModel& got);

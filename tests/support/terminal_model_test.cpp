@@ -163,6 +163,19 @@ TEST(TerminalModel, ShiftJisInput) {
     EXPECT_EQ(m.column, 9);
 }
 
+// The check of the English screens: ASCII and the ornaments anywhere, the
+// banner's and the board's characters only in their places.
+TEST(TerminalModel, NoJapaneseOutsideTheBannerAndTheBoard) {
+    EXPECT_TRUE(model_shows_no_japanese(fed("\x1b[8;5H★Menu [↓]...◆※\x1b[2;6H■　■\x1b[10;3H◇―１｜\x1b[9;7H￣")));
+    for (const char* shown :
+         {"\x1b[24;58Hなし", "\x1b[13;56H  １  ", "\x1b[24;5H　", "\x1b[1;1H■　", "\x1b[10;49H１", "\x1b[7;6Hｱ"}) {
+        SCOPED_TRACE(shown);
+        const auto r = model_shows_no_japanese(fed(shown, AmbiguousWidth::WIDE));
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(message_has(r, "row ")) << r.message();
+    }
+}
+
 TEST(TerminalModel, FailedReadsShowWhatDiffers) {
     TerminalModel m = fed("\x1b[8;5H\x1b[1;36mMENU\x1b[0m");
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "terminal/banner.h"
+#include "terminal/charset.h"
 #include "terminal/console_input.h"
 #include "terminal/console_output.h"
 #include "terminal/keyboard.h"

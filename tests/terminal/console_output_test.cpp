@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/sjis.h"
 #include "tests/support/screen_capture.h"

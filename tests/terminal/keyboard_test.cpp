@@ -234,7 +234,7 @@ TEST_F(KeyboardTest, ReadLineEndsWithANewLineUnlessSuppressed) {
     EXPECT_EQ(cap.screen().row, 6);
 }
 
-[[noreturn]] void exit_on_width_message(std::string_view message) { _exit(message == TEXT_LINE_WIDTH_ZERO ? 1 : 2); }
+[[noreturn]] void exit_on_width_message(std::string_view message) { _exit(message == TEXT_LINE_WIDTH_ZERO.japanese ? 1 : 2); }
 
 TEST_F(KeyboardTest, ReadLineOfWidthZeroIsFatal) {
     set_fatal_handler(exit_on_width_message);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/screen.h"
 #include "terminal/screen_image.h"

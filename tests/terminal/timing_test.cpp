@@ -1,5 +1,6 @@
 #include "terminal/timing.h"
 #include "terminal/settings.h"
+#include "terminal/stop_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -36,6 +37,11 @@ struct TimingTest : ::testing::Test {
         settings.units_per_second = 0;
         deadlines.clear();
     }
+    // A long wait sleeps in pieces, so that a stop is seen within one.
+    static void expect_pieces_of_a_stop_check() {
+        for (std::size_t i = 1; i < deadlines.size(); ++i)
+            EXPECT_LE(deadlines[i] - deadlines[i - 1], 50000000 + step) << "piece " << i;
+    }
     // Starts the clock afresh; the unit is measured again.
     void start_clock(std::int64_t at, std::int64_t nanoseconds_per_reading) {
         now = at;
@@ -58,30 +64,31 @@ TEST_F(TimingTest, CalibrationCountsTheUnitsOfASecondAndSleepsTheRestOfIt) {
         settings.units_per_second = 0;
         calibrate_delay();
         EXPECT_EQ(settings.units_per_second, c.units) << "step " << c.step;
-        ASSERT_EQ(deadlines.size(), 1u);
+        ASSERT_FALSE(deadlines.empty());
         const std::int64_t first_reading = c.start + c.step;
-        EXPECT_EQ(deadlines[0], first_reading + 1000000000) << "the banner stands one second";
+        EXPECT_EQ(deadlines.back(), first_reading + 1000000000) << "the banner stands one second";
+        expect_pieces_of_a_stop_check();
         EXPECT_EQ(unit_picoseconds(), c.step * 1000) << "measured once";
     }
     // The measuring itself stays within 50 ms of the clock.
     start_clock(0, 1000);
-    const WaitClock only_measuring{stepping_clock, [](std::int64_t) {}};
-    set_clock_for_test(&only_measuring);
     calibrate_delay();
-    EXPECT_LE(now, 50000000);
+    ASSERT_FALSE(deadlines.empty());
+    EXPECT_LE(deadlines.front(), 50000000 + 50000000) << "the first piece of sleep starts within 50 ms";
 }
 
 TEST_F(TimingTest, PausesSleepTheirUnitsFromWhereTheyBegin) {
     start_clock(0, 1000);             // a unit of 1 us
     settings.units_per_second = 100;  // "/L100": no calibration
-    // The first pause measures the unit; the measuring is part of it.
+    // The first pause measures the unit; the measuring is part of it, and
+    // here it took longer than the pause's 100 us.
     pause_second();
-    ASSERT_EQ(deadlines.size(), 1u);
-    EXPECT_EQ(deadlines[0], 1000 + 100 * 1000);
+    EXPECT_TRUE(deadlines.empty());
     const int readings_before = readings;
     const std::int64_t before = now;
     pause_tenth();
-    EXPECT_EQ(readings, readings_before + 1) << "the unit is not measured again";
+    EXPECT_LE(readings, readings_before + 3) << "the unit is not measured again";
+    ASSERT_EQ(deadlines.size(), 1u);
     EXPECT_EQ(deadlines.back(), before + 1000 + 10 * 1000);
 
     deadlines.clear();
@@ -98,12 +105,39 @@ TEST_F(TimingTest, CountsAtTheEndsOfTheirRangeNeitherWrapNorWaitForEver) {
     pause_tenth();
     pause_second();
     EXPECT_TRUE(deadlines.empty());
-    // The most "/L" can give, with a slow unit: the deadline saturates.
-    start_clock(1000, 1000000000);
+    // The most a count can be, with a unit of a microsecond: 2147 s of
+    // the clock, slept in pieces.
+    start_clock(1000, 1000);
     settings.units_per_second = INT32_MAX;
     pause_second();
-    ASSERT_EQ(deadlines.size(), 1u);
-    EXPECT_GT(deadlines[0], 1000);
+    EXPECT_EQ(deadlines.back(), 2000 + std::int64_t{INT32_MAX} * 1000);
+    expect_pieces_of_a_stop_check();
+}
+
+// A stop signal that comes during a long pause, or during the second of
+// the calibration, ends the program at once: the default stop handler dies
+// of the signal, where a wait that slept through it would go on to its end.
+void signalled_sleep(std::int64_t deadline) {
+    if (deadlines.empty()) raise(SIGTERM);
+    noted_sleep(deadline);
+}
+constexpr WaitClock SIGNALLED{stepping_clock, signalled_sleep};
+
+void wait_through_a_stop(bool calibrating) {
+    stop_signals_start();
+    set_stop_handler(nullptr);
+    now = 0;
+    step = 1000;
+    set_clock_for_test(&SIGNALLED);
+    settings.units_per_second = calibrating ? 0 : 1000000000;
+    if (calibrating) calibrate_delay();
+    else pause_second();
+    std::exit(3);
+}
+
+TEST(TimingDeathTest, AStopEndsALongWaitAtOnce) {
+    EXPECT_EXIT(wait_through_a_stop(false), ::testing::KilledBySignal(SIGTERM), "") << "a pause";
+    EXPECT_EXIT(wait_through_a_stop(true), ::testing::KilledBySignal(SIGTERM), "") << "the calibration";
 }
 
 int alarms = 0;

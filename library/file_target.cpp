@@ -1,0 +1,155 @@
+#include "library/file_target.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace kel {
+
+namespace {
+
+// A folder others may write: another user could have put a link there.
+bool shared_folder(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool link_is_trusted(const struct stat& link, const struct stat& folder) {
+    return !shared_folder(folder) || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+bool in_groups(gid_t group) {
+    if (group == getegid()) return true;
+    gid_t groups[256];
+    int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == group) return true;
+    return false;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+bool may_write(const FileTarget& target) {
+    if (geteuid() != 0) return faccessat(target.dir_fd, target.name.c_str(), W_OK, AT_EACCESS) == 0;
+    const struct stat& info = target.info;
+    if (info.st_uid == geteuid()) return info.st_mode & S_IWUSR;
+    if (in_groups(info.st_gid)) return info.st_mode & S_IWGRP;
+    return info.st_mode & S_IWOTH;
+}
+
+bool same_identity(const FileIdentity& a, const FileIdentity& b) {
+    if (a.exists != b.exists) return false;
+    return !a.exists ||
+        (a.device == b.device && a.inode == b.inode && a.size == b.size && same_time(a.modified, b.modified) &&
+         same_time(a.changed, b.changed));
+}
+
+FileIdentity identity_of(const struct stat& info) {
+    FileIdentity identity;
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modified = info.st_mtim;
+    identity.changed = info.st_ctim;
+    return identity;
+}
+
+void close_file_target(FileTarget& target) {
+    if (target.lock_fd >= 0) close(target.lock_fd);
+    if (target.dir_fd >= 0) close(target.dir_fd);
+    target = FileTarget{};
+}
+
+int find_file_target(FileTarget& target, std::string_view name) {
+    close_file_target(target);
+    target.dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (target.dir_fd < 0) return errno;
+    target.name = std::string(name);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (fstatat(target.dir_fd, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? 0 : errno;  // ENOENT: a new file
+        if (!S_ISLNK(info.st_mode)) {
+            target.exists = true;
+            target.info = info;
+            return 0;
+        }
+        struct stat folder;
+        if (fstat(target.dir_fd, &folder) != 0) return errno;
+        if (!link_is_trusted(info, folder)) return EACCES;
+        char link[4096];
+        ssize_t n = readlinkat(target.dir_fd, target.name.c_str(), link, sizeof link);
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) >= sizeof link) return ENAMETOOLONG;
+        std::string path(link, static_cast<std::size_t>(n));
+        std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos) {
+            std::string folder_path = slash == 0 ? "/" : path.substr(0, slash);
+            int next = openat(target.dir_fd, folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0) return errno;
+            close(target.dir_fd);
+            target.dir_fd = next;
+            path.erase(0, slash + 1);
+        }
+        if (path.empty()) return EISDIR;
+        target.name = path;
+    }
+    return ELOOP;
+}
+
+int refresh_file_target(FileTarget& target) {
+    struct stat info;
+    if (fstatat(target.dir_fd, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return errno;
+        target.exists = false;
+        return 0;
+    }
+    if (S_ISLNK(info.st_mode)) return ELOOP;
+    target.exists = true;
+    target.info = info;
+    return 0;
+}
+
+int read_file_target(const FileTarget& target, const FileReading& reading, FileIdentity& identity) {
+    identity = FileIdentity{};
+    if (!target.exists) return 0;
+    // Not blocking on the open, so a FIFO cannot hang; only a regular file
+    // is read.
+    int fd = openat(target.dir_fd, target.name.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_CLOEXEC | (reading.follow_link ? 0 : O_NOFOLLOW));
+    if (fd < 0) return errno;
+    int error = 0;
+    struct stat info;
+    if (fstat(fd, &info) != 0) error = errno;
+    else if (!S_ISREG(info.st_mode)) error = EISDIR;
+    if (error == 0) {
+        identity = identity_of(info);
+        std::vector<char> buffer(65536);
+        for (;;) {
+            if (reading.may_skip && reading.may_skip()) {
+                off_t here = lseek(fd, 0, SEEK_CUR);
+                if (here >= 0 && lseek(fd, here, SEEK_DATA) < 0 && errno == ENXIO) break;  // a hole to the end
+            }
+            ssize_t n = read(fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = errno;
+            if (n <= 0) break;
+            reading.sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        }
+    }
+    close(fd);
+    return error;
+}
+
+bool write_sure_to_fail(const FileTarget& target) {
+    struct statvfs volume;
+    if (fstatvfs(target.dir_fd, &volume) == 0 && (volume.f_flag & ST_RDONLY)) return true;
+    // A file the player may not write is not replaced either.
+    if (target.exists) return !may_write(target);
+    return faccessat(target.dir_fd, ".", W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+}  // namespace kel
