@@ -90,7 +90,7 @@ int lock_descriptor(int fd, bool shared, const LockWait& wait) {
         if (error != EAGAIN && error != EINTR) return error;  // no locks here: no write either
         const std::int64_t now = wait_clock_now();
         if (wait.stop_pending && wait.stop_pending()) {
-            std::int64_t stop_limit = now + STOP_GRACE_SECONDS * NANOSECONDS_PER_SECOND;
+            std::int64_t stop_limit = now + wait.stop_grace_seconds * NANOSECONDS_PER_SECOND;
             if (give_up_at < 0 || stop_limit < give_up_at) give_up_at = stop_limit;
         }
         if (give_up_at >= 0 && now >= give_up_at) return ETIMEDOUT;

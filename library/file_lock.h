@@ -17,14 +17,16 @@ namespace kel {
 
 constexpr std::string_view LOCK_SUFFIX = ".lock";
 
+constexpr int STOP_GRACE_SECONDS = 9;
+
 // How a lock wait ends early. Its times are on the wait clock.
 struct LockWait {
-    int wake_fd = -1;                  // readable once a stop came in
-    bool (*stop_pending)() = nullptr;  // a stop came in: give up within STOP_GRACE_SECONDS
-    void (*on_slow)() = nullptr;       // called once, when the lock has not come within a second
-    int limit_seconds = -1;            // give up after this long (-1: never)
+    int wake_fd = -1;                               // readable once a stop came in
+    bool (*stop_pending)() = nullptr;               // a stop came in: give up within stop_grace_seconds
+    int stop_grace_seconds = STOP_GRACE_SECONDS;    // 0: give up at once
+    void (*on_slow)() = nullptr;                    // called once, when the lock has not come within a second
+    int limit_seconds = -1;                         // give up after this long (-1: never)
 };
-constexpr int STOP_GRACE_SECONDS = 9;
 
 // Takes the lock on `fd` (exclusive, or shared), waiting as long as
 // another holds it. 0, ETIMEDOUT when the wait was given up, or the errno

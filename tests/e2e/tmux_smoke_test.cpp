@@ -90,8 +90,37 @@ struct TmuxServer {
     ~TmuxServer() { tmux("kill-server"); }
 };
 
-TEST(TmuxSmoke, BoardFrameStandsInItsColumns) {
+// The column at which `text` starts in a captured line, as tmux places it, or 0.
+int column_of_text(const std::string& line, const std::string& text) {
+    const std::size_t at = line.find(text);
+    std::size_t offset = 0;
+    for (const PlacedChar& c : place(line)) {
+        if (offset == at) return c.column;
+        offset += c.text.size();
+    }
+    return 0;
+}
+
+// The words of the screen the test looks for, in each language.
+struct SmokeWords {
+    const char* name;
+    std::string switches;
+    std::string hint;
+    std::string heading;
+    std::string current_line;
+};
+
+class TmuxSmoke : public ::testing::TestWithParam<SmokeWords> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, TmuxSmoke,
+    ::testing::Values(SmokeWords{"Japanese", "", "[ESC]...終わり", "| 番号 |記録|問題／名前|", "  １  |なし|"},
+                      SmokeWords{"English", " /E", "[ESC]...Quit", "|  No. |Best|Prob./Name|", "   1  |none|"}),
+    [](const ::testing::TestParamInfo<SmokeWords>& info) { return info.param.name; });
+
+TEST_P(TmuxSmoke, BoardFrameStandsInItsColumns) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    const SmokeWords& words = GetParam();
     const TempFolder temp("kel-tmux");
     ASSERT_FALSE(temp.path.empty());
     const std::string& folder = temp.path;
@@ -99,7 +128,7 @@ TEST(TmuxSmoke, BoardFrameStandsInItsColumns) {
     TmuxServer server;
     int status = 0;
     server.tmux("new-session -d -s kel -x 80 -y 24 -c " + shell_quote(folder) + " " +
-                    shell_quote(std::string(KEL_BINARY) + " /L10"),
+                    shell_quote(std::string(KEL_BINARY) + " /L10" + words.switches),
                 &status);
     ASSERT_EQ(status, 0) << "tmux could not start the game";
 
@@ -134,6 +163,10 @@ TEST(TmuxSmoke, BoardFrameStandsInItsColumns) {
     // The records table to the right of the board.
     EXPECT_EQ(columns_of(rows[9], "*"), (std::vector<int>{55, 78}));
     EXPECT_EQ(columns_of(rows[10], "|"), (std::vector<int>{55, 62, 67, 78}));
+    // The words in their columns, in the language of the screens.
+    EXPECT_EQ(column_of_text(rows[10], words.heading), 55);
+    EXPECT_EQ(column_of_text(rows[12], words.current_line), 56);
+    EXPECT_EQ(column_of_text(rows[23], words.hint), 5);
 
     // Leaving ends the session and writes the data file.
     server.tmux("send-keys -t kel Escape");

@@ -253,7 +253,8 @@ TEST(TwoGames, AStopWhileTheSaveWaitsLosesNoRecord) {
         if (lock_comes) close(lock);
         EXPECT_EQ(game.wait_exit(), 128 + SIGTERM);
         if (lock_comes) {
-            EXPECT_TRUE(model_reads(*game.screen, 13, 26, "◆ 問題データ数　  ２  保存しました ◆")) << model_dump(*game.screen);
+            EXPECT_TRUE(model_reads(*game.screen, 13, 26, "◆ 問題データ数　  ２  保存しました ◆"))
+                << model_dump(*game.screen);
             EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), after);
             continue;
         }
@@ -267,7 +268,8 @@ TEST(TwoGames, AStopWhileTheSaveWaitsLosesNoRecord) {
         ASSERT_TRUE(next.shows(8, 5, "★メニュー"));
         ASSERT_TRUE(pty_send(next.session, "\x1b"));
         EXPECT_EQ(next.wait_exit(), 0);
-        EXPECT_TRUE(model_reads(*next.screen, 13, 26, "◆ 問題データ数　  ２  保存しました ◆")) << model_dump(*next.screen);
+        EXPECT_TRUE(model_reads(*next.screen, 13, 26, "◆ 問題データ数　  ２  保存しました ◆"))
+            << model_dump(*next.screen);
         EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), after);
         EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
     }

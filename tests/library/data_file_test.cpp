@@ -2,12 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +27,7 @@
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 #include "tests/library/data_file_fixture.h"
+#include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -57,7 +64,7 @@ std::string many_lines(int count) {
 
 TEST_F(DataFile, ReaderTable) {
     const std::string header = std::string(data_file_header()) + "\r\n";
-    const std::string yamada = std::string("山田　太郎"_sj);
+    const std::string yamada = sj_string("山田　太郎"_sj);
     const ReadCase cases[] = {
         {"the example line", data_file({"  1, 2,2345678901,ABC       ,90"}), {{"2345678901", 2, "ABC       ", "90"}}},
         {"holders with spaces and double-byte characters",
@@ -79,7 +86,7 @@ TEST_F(DataFile, ReaderTable) {
          data_file({"  1, x,2345678901,ABC       ,90"}),
          {{"2345678901", 0, "ABC       ", "90"}}},
         {"full-width and out-of-range records",
-         data_file({"  1," + std::string("１２"_sj) + ",2345678901,A         ,9", "  2,-3,2345678901,B         ,9",
+         data_file({"  1," + sj_string("１２"_sj) + ",2345678901,A         ,9", "  2,-3,2345678901,B         ,9",
                     "  3,70000,2345678901,C         ,9"}),
          {{"2345678901", 12, "A         ", "9"},
           {"2345678901", 0, "B         ", "9"},
@@ -95,7 +102,7 @@ TEST_F(DataFile, ReaderTable) {
          {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 3, "DEF       ", "987"}}},
         {"words longer than their fields are cut to whole characters that fit",
          data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,",
-                    "  3, 4,123456789" + std::string("山"_sj) + ",Y,1234567890123456789" + std::string("山"_sj)}),
+                    "  3, 4,123456789" + sj_string("山"_sj) + ",Y,1234567890123456789" + sj_string("山"_sj)}),
          {{"2345678901", 2, "ABC       ", "12345678901234567890"},
           {"2345678901", 0, "X         ", ""},
           {"123456789", 4, "Y         ", "1234567890123456789"}}},
@@ -140,7 +147,7 @@ TEST_F(DataFile, ReaderTable) {
 // after an open problem that is left out).
 TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
     const std::string header = std::string(data_file_header()) + "\r\n";
-    const std::string yama = std::string("山"_sj);
+    const std::string yama = sj_string("山"_sj);
     const struct {
         const char* name;
         std::string file;
@@ -155,8 +162,7 @@ TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
          data_file({"  1, 2,2345678901,ABCDEFGHIJKL,90", "  2, 3,2345678901,ABCDEFGHI" + yama + "X,9"})},
         {"a solution too long", data_file({"  1, 2,2345678901,ABC,1234567890123456789" + yama + "0"})},
         {"full-width delimiters and odd records",
-         data_file(
-             {"  1" + std::string("　"_sj) + "300" + std::string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
+         data_file({"  1" + sj_string("　"_sj) + "300" + sj_string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
         {"control bytes, NUL, a CR inside",
          header +
              std::string("  1, 2,2345678901,A\0B\rC\x1b"
@@ -271,12 +277,13 @@ TEST_F(DataFile, AnUnreadableFileIsRefused) {
 TEST_F(DataFile, SavedFileIsByteForByteTheFormat) {
     add_problem("2345678901", 2, "ABC       ", "90");
     add_problem("1023456789", 0, "          ", "");  // a problem in the middle without a record stays
-    add_problem("3456789012", 20, std::string("山田　太郎"_sj), "23456789023456789023");
+    const std::string yamada = sj_string("山田　太郎"_sj);
+    add_problem("3456789012", 20, yamada, "23456789023456789023");
     add_problem("9876543210", 0, "", "");  // the open problem
     library.current_problem = 4;
     ASSERT_EQ(save_library(), SaveResult::OK);
     std::string expected = data_file({"  1, 2,2345678901,ABC       ,90", "  2, 0,1023456789,          ,",
-                                      "  3,20,3456789012," + std::string("山田　太郎"_sj) + ",23456789023456789023"});
+                                      "  3,20,3456789012," + yamada + ",23456789023456789023"});
     EXPECT_EQ(read_file("KEL.DAT"), expected);
     EXPECT_EQ(std::string("  1, 2,2345678901,ABC       ,90").size(), 31u);
     EXPECT_EQ(library.problem_count, 3);
@@ -311,10 +318,10 @@ TEST_F(DataFile, NothingToSaveWhereNoFileMayBeMadeIsNoFailure) {
 }
 
 TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
-    const std::string yamada = std::string("山田　太郎"_sj);
+    const std::string yamada = sj_string("山田　太郎"_sj);
     write_file("KEL.DAT",
                data_file({"  5, 1,1111111111,A         ,2",
-                          "  9,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                          "  9,12,2345678901,  A B " + sj_string("ｱ"_sj) + "   ,234567890234",
                           "  2, 3,3333333333," + yamada + ",234"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
     add_problem("4444444444", 4, "D         ", "2345");  // something to save
@@ -323,7 +330,7 @@ TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
     std::string saved = read_file("KEL.DAT");
     EXPECT_EQ(saved,
               data_file({"  1, 1,1111111111,A         ,2",
-                         "  2,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                         "  2,12,2345678901,  A B " + sj_string("ｱ"_sj) + "   ,234567890234",
                          "  3, 3,3333333333," + yamada + ",234", "  4, 4,4444444444,D         ,2345"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
     ASSERT_EQ(library.problem_count, 4);
@@ -590,4 +597,79 @@ TEST_F(DataFile, ASaveSureToFailIsKnownAtTheLoad) {
         add_problem("3456789012", 4, "NEW       ", "1234");
         EXPECT_EQ(save_library() != SaveResult::OK, c.sure_to_fail);
     }
+}
+
+namespace {
+
+// A file system that gives no lock, stood in for by a filter on this
+// process's system calls: every lock of a file (fcntl's and flock) fails
+// with `error`. True once the filter is on.
+bool without_locks(int error) {
+    constexpr std::uint32_t ARGUMENT_1 = offsetof(seccomp_data, args[1])
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        + 4
+#endif
+        ;
+    const std::uint32_t refuse = SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
+    const std::vector<std::uint32_t> fcntl_calls = {
+        SYS_fcntl,
+#ifdef SYS_fcntl64
+        SYS_fcntl64,
+#endif
+    };
+    const std::uint32_t commands[] = {F_SETLK, F_SETLKW, F_GETLK, F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK};
+    const auto calls = static_cast<std::uint8_t>(fcntl_calls.size());
+    constexpr std::uint8_t COMMANDS = std::size(commands);
+    // The system call: flock is refused, fcntl goes on to its command,
+    // anything else is let through; then the command.
+    std::vector<sock_filter> filter;
+    const auto jump_if = [&filter](std::uint32_t value, int skip) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, static_cast<std::uint8_t>(skip), 0));
+    };
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    jump_if(SYS_flock, calls + COMMANDS + 3);
+    for (std::uint8_t i = 0; i < calls; ++i) jump_if(fcntl_calls[i], calls - i);
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ARGUMENT_1));
+    for (std::uint8_t i = 0; i < COMMANDS; ++i) jump_if(commands[i], COMMANDS - i);
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// Where no lock can be had (ENOLCK, EOPNOTSUPP), the load knows that a
+// save is sure to fail, with a KEL.DAT and without one; the save then
+// fails with the create error and writes nothing.
+TEST_F(DataFile, AFileSystemWithoutLocksIsKnownAtTheLoad) {
+    const std::string file = data_file({"  1, 2,2345678901,ABC       ,90"});
+    for (int error : {0, ENOLCK, EOPNOTSUPP})
+        for (bool with_file : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (error ? std::strerror(error) : "locks") << (with_file ? ", KEL.DAT" : ", no KEL.DAT"));
+            for (const std::string& name : entries(".")) fs::remove(name);
+            if (with_file) write_file("KEL.DAT", file);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (error != 0 && !without_locks(error)) _exit(99);
+                if (load_library() != LoadResult::OK) _exit(98);
+                add_problem("3456789012", 4, "NEW       ", "1234");
+                const SaveResult saved = save_library();
+                int told = save_sure_to_fail() ? 1 : 0;
+                if (saved == SaveResult::CREATE_FAILED) told |= 2;
+                else if (saved != SaveResult::OK) told |= 4;
+                _exit(told);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "no system call filter here";
+            EXPECT_EQ(WEXITSTATUS(status), error ? 3 : 0) << "1: told at the load, 2: the create error";
+            if (error != 0 && with_file) {
+                EXPECT_EQ(read_file("KEL.DAT"), file);
+            }
+        }
 }

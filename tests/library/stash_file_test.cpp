@@ -54,8 +54,8 @@ void run_with_a_record() {
     add_problem("6789012345", 7, "OUR       ", "2345678");
 }
 
-const std::string ALL_THREE = data_file({"  1, 2,2345678901,SET       ,90", "  2, 6,5678901234,ADD       ,234567",
-                                         "  3, 7,6789012345,OUR       ,2345678"});
+const std::string ALL_THREE = data_file(
+    {"  1, 2,2345678901,SET       ,90", "  2, 6,5678901234,ADD       ,234567", "  3, 7,6789012345,OUR       ,2345678"});
 
 }  // namespace
 
@@ -131,7 +131,8 @@ TEST_F(StashFile, AStoppedStashIsWholeOrNone) {
             ASSERT_EQ(save_library(), SaveResult::OK);
             if (whole || result == ENDED_AT_STEP) {
                 const std::string got = read_file("KEL.DAT");
-                EXPECT_TRUE(got == ALL_THREE || (!whole && got == data_file({LINE_1, "  2, 7,6789012345,OUR       ,2345678"})))
+                EXPECT_TRUE(got == ALL_THREE ||
+                            (!whole && got == data_file({LINE_1, "  2, 7,6789012345,OUR       ,2345678"})))
                     << got;
                 if (whole) {
                     EXPECT_EQ(got, ALL_THREE);
@@ -178,5 +179,21 @@ TEST_F(StashFile, AStashOfSomeoneWhoMayNotWriteTheFileIsNotMerged) {
     ASSERT_EQ(save_library(), SaveResult::OK);
     EXPECT_EQ(read_file("KEL.DAT"),
               data_file({"  1, 2,2345678901,SET       ,90", "  2, 7,6789012345,OUR       ,2345678"}));
+    EXPECT_TRUE(stashes_here().empty());
+}
+
+// A stash merged once more (a crash came between the save and its
+// removal, or a sticky folder kept another user from removing it) adds
+// nothing a second time.
+TEST_F(StashFile, AStashMergedAgainChangesNothing) {
+    write_file("KEL.DAT", data_file({LINE_1}));
+    ASSERT_EQ(stash_of_stopped_run(), 0);
+    run_with_a_record();
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    ASSERT_EQ(read_file("KEL.DAT"), ALL_THREE);
+    ASSERT_EQ(stash_of_stopped_run(), 0);
+    ASSERT_EQ(load_library(), LoadResult::OK);
+    ASSERT_EQ(save_library(), SaveResult::OK);
+    EXPECT_EQ(read_file("KEL.DAT"), ALL_THREE);
     EXPECT_TRUE(stashes_here().empty());
 }
