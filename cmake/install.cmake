@@ -26,7 +26,15 @@ function(kel_compressed file out)
   endif()
 endfunction()
 
-# The manual pages carry the project's version.
+# The manual pages carry the project's version, and kel's the place of
+# the shared library.
+if(KEL_SHARED_DATA_FILE)
+  set(KEL_MANUAL_SHARED_FILE ${KEL_SHARED_DATA_FILE})
+  set(KEL_MANUAL_SHARED_NOTE "This build's is\n.IR ${KEL_SHARED_DATA_FILE} .")
+else()
+  set(KEL_MANUAL_SHARED_FILE /var/games/kel/KEL.DAT)
+  set(KEL_MANUAL_SHARED_NOTE "This build names none: every library is a KEL.DAT of the current directory.")
+endif()
 foreach(page kel kel-solve)
   configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.6.in ${PROJECT_BINARY_DIR}/${page}.6 @ONLY)
   kel_compressed(${page}.6 installed)

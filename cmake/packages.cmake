@@ -24,6 +24,31 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# A build with a shared library (KEL_SHARED_DATA_FILE) sets it up when the
+# package is configured: kel set-group-id games (2755 root:games, through
+# dpkg-statoverride, so that dpkg keeps it on upgrades and an administrator
+# may change it), the folder root:games 0755 and the file root:games 0664.
+# Removing the package keeps the records; purging removes them.
+if(KEL_SHARED_DATA_FILE)
+  # The DEB's prefix (CPack's default for it: /usr).
+  set(KEL_DEB_PREFIX /usr)
+  if(CPACK_PACKAGING_INSTALL_PREFIX)
+    set(KEL_DEB_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
+  endif()
+  set(KEL_INSTALLED_GAME ${KEL_DEB_PREFIX}/${KEL_INSTALL_GAMESDIR}/kel)
+  get_filename_component(KEL_SHARED_DATA_FOLDER ${KEL_SHARED_DATA_FILE} DIRECTORY)
+  foreach(script postinst postrm)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/${script}.in ${PROJECT_BINARY_DIR}/debian/${script} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                    WORLD_EXECUTE)
+    list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/${script})
+  endforeach()
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION
+         "\nThis build keeps one library for everyone on the machine, in\n"
+         "${KEL_SHARED_DATA_FILE}; kel is installed set-group-id games to write it.")
+endif()
+
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/" "/KEL\\\\.DAT")
 

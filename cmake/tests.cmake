@@ -49,4 +49,14 @@ kel_test_binary(kel_puzzle_tests unit kel_puzzle puzzle ${PUZZLE_STATE})
 kel_test_binary(kel_library_tests unit kel_library library ${LIBRARY_STATE})
 kel_test_binary(kel_solver_tests unit kel_solver solver ${LIBRARY_STATE})
 kel_test_binary(kel_game_tests unit kel_game game ${GAME_STATE})
+# The game built with a shared library of the tests' own, in /tmp, where
+# the tests mount a file system of their own to hold it.
+set(KEL_TEST_SHARED_DATA_FILE /tmp/kel-games/kel/KEL.DAT)
+add_executable(kel-shared-test game/kel_main.cpp)
+target_link_libraries(kel-shared-test PRIVATE kel_game)
+target_compile_definitions(kel-shared-test PRIVATE KEL_SHARED_DATA_FILE="${KEL_TEST_SHARED_DATA_FILE}")
+
 kel_test_binary(kel_e2e_tests e2e kel_terminal e2e)
+add_dependencies(kel_e2e_tests kel-shared-test)
+target_compile_definitions(kel_e2e_tests PRIVATE KEL_SHARED_BINARY="$<TARGET_FILE:kel-shared-test>"
+                                                 KEL_TEST_SHARED_DATA_FILE="${KEL_TEST_SHARED_DATA_FILE}")

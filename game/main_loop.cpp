@@ -17,6 +17,7 @@
 #include "library/library.h"
 #include "library/options.h"
 #include "library/records_table.h"
+#include "library/shared_data_file.h"
 #include "puzzle/board_view.h"
 #include "puzzle/play_state.h"
 #include "terminal/banner.h"
@@ -139,8 +140,10 @@ bool no_colour_requested() {
 int run_game(int argc, char** argv) {
     // Answered before the terminal or KEL.DAT is touched.
     switch (command_request(argc, argv)) {
-        case CommandRequest::HELP: return print_and_end(stdout, usage_text(), 0);
-        case CommandRequest::VERSION: return print_and_end(stdout, version_text(), 0);
+        case CommandRequest::HELP:
+            return print_and_end(stdout, std::string(usage_text()) + library_in_use_text(), 0);
+        case CommandRequest::VERSION:
+            return print_and_end(stdout, std::string(version_text()) + library_in_use_text(), 0);
         case CommandRequest::UNKNOWN_OPTION: return print_and_end(stderr, unknown_option_text(argc, argv), 2);
         case CommandRequest::PLAY: break;
     }

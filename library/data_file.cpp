@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "library/library_merge.h"
 #include "library/record_format.h"
 #include "library/replace_write.h"
+#include "library/shared_data_file.h"
 #include "library/stash_file.h"
 #include "terminal/stop_signals.h"
 #include "terminal/texts.h"
@@ -53,6 +55,7 @@ using Problems = std::vector<Problem>;
 Problems loaded_problems;
 FileIdentity loaded_identity;
 bool sure_to_fail = false;
+bool using_shared = false;  // the library read is the shared one (its descriptor)
 int not_kept = 0;
 void (*wait_notice)() = nullptr;
 
@@ -101,6 +104,34 @@ int read_contents(const FileTarget& target, DataFileContents& contents, FileIden
     reading.may_skip = [&parser] { return parser_passes_over_line(parser); };
     reading.follow_link = follow_link;
     int error = read_file_target(target, reading, identity);
+    contents = finish_data_parse(parser);
+    return error;
+}
+
+// The shared library, read through its descriptor from the start.
+int read_shared_contents(DataFileContents& contents, FileIdentity& identity) {
+    const int fd = shared_data_file.fd;
+    identity = FileIdentity{};
+    DataFileParser parser;
+    struct stat info;
+    if (fstat(fd, &info) != 0) return errno;
+    identity = identity_of(info);
+    std::vector<char> buffer(65536);
+    int error = 0;
+    for (off_t at = 0;;) {
+        // A hole to the end of a sparse file is passed over unread.
+        if (parser_passes_over_line(parser)) {
+            off_t data = lseek(fd, at, SEEK_DATA);
+            if (data < 0 && errno == ENXIO) break;
+            if (data > at) at = data;
+        }
+        ssize_t n = pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        parse_data_chunk(parser, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        at += n;
+    }
     contents = finish_data_parse(parser);
     return error;
 }
@@ -173,10 +204,32 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
 
 }  // namespace
 
+namespace {
+
+LoadResult load_shared_library() {
+    DataFileContents contents;
+    if (int error = read_shared_contents(contents, loaded_identity)) {
+        forget_loaded_file();
+        return load_result_of_errno(error);
+    }
+    using_shared = true;
+    // Its save is not built yet.
+    sure_to_fail = true;
+    loaded_problems = std::move(contents.problems);
+    fill_library(loaded_problems);
+    return LoadResult::OK;
+}
+
+}  // namespace
+
 LoadResult load_library() {
     clear_problems();
     forget_loaded_file();
     sure_to_fail = false;
+    using_shared = false;
+    if (shared_data_file_in_use()) return load_shared_library();
+    // The folder's own KEL.DAT: the shared library's descriptor is not kept.
+    close_shared_data_file();
     FileTarget target;
     int error = find_file_target(target, DATA_FILE_NAME);
     // A link into a folder that does not exist is no file yet, and no
@@ -246,6 +299,7 @@ SaveResult save_library() {
     if (count > 0 && library.problems[count].record == 0) --count;
     Problems ours(library.problems + 1, library.problems + 1 + count);
 
+    if (using_shared) return same_problems(ours, loaded_problems) ? SaveResult::OK : SaveResult::CREATE_FAILED;
     FileTarget target;
     MergeResult merged;
     FileIdentity saved;

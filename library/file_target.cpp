@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -11,11 +12,33 @@ namespace kel {
 
 namespace {
 
-// A folder others may write: another user could have put a link there.
-bool shared_folder(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-
+// A link is followed only when nobody else could have made or moved it:
+// the player (or root) owns it and the folder that holds it, and no other
+// user may write that folder.
 bool link_is_trusted(const struct stat& link, const struct stat& folder) {
-    return !shared_folder(folder) || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+    auto ours = [](uid_t owner) { return owner == geteuid() || owner == 0; };
+    return ours(link.st_uid) && ours(folder.st_uid) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The parts of `path` between its slashes onto `rest`, the first last;
+// "." parts are left out.
+void push_parts(std::vector<std::string>& rest, std::string_view path) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t slash = std::min(path.find('/', at), path.size());
+        std::string_view part = path.substr(at, slash - at);
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        at = slash + 1;
+    }
+    rest.insert(rest.end(), parts.rbegin(), parts.rend());
+}
+
+// The target's folder becomes `fd` (when it opened).
+bool move_to(FileTarget& target, int fd) {
+    if (fd < 0) return false;
+    close(target.dir_fd);
+    target.dir_fd = fd;
+    return true;
 }
 
 bool in_groups(gid_t group) {
@@ -67,37 +90,44 @@ int find_file_target(FileTarget& target, std::string_view name) {
     close_file_target(target);
     target.dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (target.dir_fd < 0) return errno;
-    target.name = std::string(name);
-    for (int hops = 0; hops < 40; ++hops) {
+    std::vector<std::string> rest;  // the parts of the path still to take, the next one last
+    push_parts(rest, name);
+    for (int links = 0; !rest.empty();) {
+        const std::string part = std::move(rest.back());
+        rest.pop_back();
+        const bool last = rest.empty();
         struct stat info;
-        if (fstatat(target.dir_fd, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? 0 : errno;  // ENOENT: a new file
-        if (!S_ISLNK(info.st_mode)) {
+        if (fstatat(target.dir_fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last) return errno;
+            target.name = part;  // a new file
+            return 0;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            struct stat folder;
+            if (++links > 40) return ELOOP;
+            if (fstat(target.dir_fd, &folder) != 0) return errno;
+            if (!link_is_trusted(info, folder)) return EACCES;
+            char link[4096];
+            ssize_t n = readlinkat(target.dir_fd, part.c_str(), link, sizeof link);
+            if (n < 0) return errno;
+            if (n == 0) return ENOENT;
+            if (static_cast<std::size_t>(n) >= sizeof link) return ENAMETOOLONG;
+            if (link[0] == '/' && !move_to(target, open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) return errno;
+            push_parts(rest, std::string_view(link, static_cast<std::size_t>(n)));
+            if (rest.empty()) return EISDIR;  // "/" itself
+            continue;
+        }
+        if (last) {
+            target.name = part;
             target.exists = true;
             target.info = info;
             return 0;
         }
-        struct stat folder;
-        if (fstat(target.dir_fd, &folder) != 0) return errno;
-        if (!link_is_trusted(info, folder)) return EACCES;
-        char link[4096];
-        ssize_t n = readlinkat(target.dir_fd, target.name.c_str(), link, sizeof link);
-        if (n < 0) return errno;
-        if (static_cast<std::size_t>(n) >= sizeof link) return ENAMETOOLONG;
-        std::string path(link, static_cast<std::size_t>(n));
-        std::size_t slash = path.rfind('/');
-        if (slash != std::string::npos) {
-            std::string folder_path = slash == 0 ? "/" : path.substr(0, slash);
-            int next = openat(target.dir_fd, folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (next < 0) return errno;
-            close(target.dir_fd);
-            target.dir_fd = next;
-            path.erase(0, slash + 1);
-        }
-        if (path.empty()) return EISDIR;
-        target.name = path;
+        // A folder on the way, never through a link that came meanwhile.
+        if (!move_to(target, openat(target.dir_fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
+            return errno;
     }
-    return ELOOP;
+    return EISDIR;  // the path ends at a folder
 }
 
 int refresh_file_target(FileTarget& target) {

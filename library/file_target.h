@@ -37,9 +37,12 @@ struct FileTarget {
 };
 
 // Finds the file `name` of the current folder. 0, or the errno of the step
-// that failed. A link in a folder that others may write (group or world,
-// sticky or not) is followed only when the player or the folder's owner
-// owns it; any other gives EACCES.
+// that failed. The folders of the path are opened one by one, never
+// through a link that was not looked at. A link (the name itself, or a
+// folder on the way) is followed only when nobody else could have made or
+// moved it: the player (or root) owns it and the folder that holds it,
+// and no other user may write that folder (by group or by all, sticky or
+// not); any other gives EACCES.
 int find_file_target(FileTarget& target, std::string_view name);
 void close_file_target(FileTarget& target);  // and the lock with it
 

@@ -108,8 +108,9 @@ int front_from_copy(int fd, off_t copy_at, off_t length) {
 // goes into the file itself, so that it reads as the old text (O) or the
 // new (N) at every point it can be stopped, and as O after a failed write.
 // With J = max(len O, len N) + 1:
-//   1. behind O a mark, then a mark at J - 1 and a copy of O from J (the
-//      file still ends at the first mark, after O); synced;
+//   1. behind O a mark (synced first where there was none), then a mark
+//      at J - 1 and a copy of O from J (the file still ends at the first
+//      mark, after O); synced;
 //   2. a mark at byte 0: now the file holds what follows its last mark,
 //      the copy of O; synced;
 //   3. N from byte 1, ended by a mark (or by the one at J - 1); the last
@@ -121,7 +122,8 @@ int front_from_copy(int fd, off_t copy_at, off_t length) {
 //      reads whole, and the next write drops the copy.
 // A file found with the mark at byte 0 (such a write was cut short before
 // its step 4) first gets its text back at the front from the copy. On a
-// failed step the front is put back from the copy, and the error returned.
+// failed step up to 4 the mark goes back to byte 0, then the front from
+// the copy, and the error is returned; after step 4 nothing fails.
 // Every name of a file with several links sees the new text.
 int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected) {
     int fd = openat(target.dir_fd, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -163,7 +165,13 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
              errno != ENOSYS && errno != EINVAL)
         error = errno;
 
-    // 1. The copy of O behind the marks.
+    // 1. The copy of O behind the marks. A mark that ends O first, on disk
+    // before anything is written behind it (the disk may write the rest
+    // first), where the file has none there yet.
+    if (error == 0 && layout.size == old_length) {
+        error = write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), old_length);
+        if (error == 0) error = sync_file(fd);
+    }
     if (error == 0) {
         std::string marks(static_cast<std::size_t>(copy_at - old_length), ' ');
         marks.front() = END_OF_FILE_MARK;
@@ -189,16 +197,22 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     if (error == 0) error = write_bytes(fd, text.substr(0, 1), 0);
     if (error == 0) error = sync_file(fd);
     if (error != 0) {
-        // The file reads as O as long as its byte 0 is the mark; the front
-        // goes back from the copy where the disk still takes it.
-        if (front_from_copy(fd, copy_at, old_length) == 0 && truncate_file(fd, old_length) == 0) sync_file(fd);
+        // The file reads as O as long as its byte 0 is the mark: the mark
+        // goes back first (byte 0 may hold N's first byte by now) and is on
+        // disk before the front goes back from the copy, where the disk
+        // still takes it.
+        if (write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), 0) == 0 && sync_file(fd) == 0 &&
+            front_from_copy(fd, copy_at, old_length) == 0 && truncate_file(fd, old_length) == 0)
+            sync_file(fd);
         close(fd);
         return error;
     }
 
-    // 5. The copy goes.
+    // 5. The copy goes. N is on disk already: a failure from here on
+    // leaves the copy behind N, which the next write drops, and the save
+    // stands.
     if (truncate_file(fd, new_length) == 0) sync_file(fd);
-    if (close(fd) != 0) return errno == EINTR ? 0 : errno;
+    close(fd);
     return 0;
 }
 

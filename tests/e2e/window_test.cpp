@@ -213,6 +213,22 @@ TEST_P(WindowChanges, StoppedFromAShellAndBroughtBackWithFg) {
 // While the notice stands a stop from outside acts as always: the records
 // are saved (here the run changed nothing, so the file is left as it is)
 // and the program ends with the signal's code.
+// With "/E" the notice at start-up is already in English, and in English
+// alone.
+TEST(WindowNotice, InEnglishFromTheStart) {
+    Game game(AmbiguousWidth::NARROW);
+    ASSERT_TRUE(game.start({"/L10", "/E"}, 12, 40));
+    ASSERT_TRUE(game.settle([&] { return game.reads(1, 1, "Window too small"); })) << model_dump(*game.screen);
+    EXPECT_TRUE(game.reads(2, 1, "need 80x24, now 40x12"));
+    EXPECT_TRUE(model_shows_no_japanese(*game.screen));
+    EXPECT_TRUE(game.reads(3, 1, std::string(40, ' ')));
+    game.resize(24, 80);
+    ASSERT_TRUE(game.settle([&] { return game.reads(8, 5, "★Menu"); })) << model_dump(*game.screen);
+    pty_send(game.session, "\x1b");
+    ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
+    EXPECT_EQ(pty_exit_code(game.session), 0);
+}
+
 TEST(WindowNotice, AStopWhileItStandsSavesTheRecords) {
     Game game(AmbiguousWidth::NARROW);
     const std::string dat = game.folder.path + "/KEL.DAT";

@@ -1,6 +1,6 @@
 // The save as a crash would test it: a child process saves the library
-// and is stopped at each step of the save in turn (ended there, or the step
-// made to fail), by both ways of writing, with whole writes and with writes
+// and is stopped at each step of the save in turn (ended there, the step
+// made to fail, or the power cut there), by both ways of writing, with whole writes and with writes
 // cut to 32 bytes; KEL.DAT must then load as the old library or the new,
 // and the next save from there must write the new and clear what the
 // stopped one left beside it.
@@ -70,9 +70,11 @@ TEST_F(DataFileCrash, EveryStopLeavesTheOldLibraryOrTheNew) {
         old_rows[0], {"3456789012", 4, "OUR       ", "2345"}, old_rows[2], {"5678901234", 6, "OUR       ", "234567"}};
     for (bool in_place : {false, true})
         for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
-            for (Stop how : {Stop::EXIT, Stop::FAIL}) {
+            for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP}) {
                 SCOPED_TRACE(std::string(in_place ? "in place" : "rename") + (limit ? ", writes cut to 32 bytes" : "") +
-                             (how == Stop::EXIT ? ", ended" : ", failed"));
+                             (how == Stop::EXIT       ? ", ended"
+                                  : how == Stop::FAIL ? ", failed"
+                                                      : ", power cut"));
                 int finished_at = 0;
                 std::vector<int> failed_with_new;
                 for (int step = 1; step < 10000 && finished_at == 0; ++step) {

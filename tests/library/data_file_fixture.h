@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,38 +77,109 @@ inline int take_save_lock(short type = F_WRLCK) {
     return fd;
 }
 
-// A write stopped at one of its steps: ended there (as by a kill), or the
-// step made to fail (as by a full disk).
-enum class Stop { EXIT, FAIL };
+// A write stopped at one of its steps: ended there (as by a kill), the
+// step made to fail (as by a full disk), or the power cut there: the
+// folder then holds the names it held at its last sync, and KEL.DAT what
+// its file held at its last sync (LAST_SYNC) or that and the last step
+// before the cut alone (LAST_STEP: a disk may write in any order what was
+// not synced).
+enum class Stop { EXIT, FAIL, LAST_SYNC, LAST_STEP };
 struct StopAt {
     int step = 0;  // 0: never
     Stop how = Stop::EXIT;
     bool in_place = false;
     std::size_t write_limit = 0;  // writes cut to this many bytes
+    int fail_first = 0;           // a step made to fail before the stop (0: none)
 };
 constexpr int ENDED_AT_STEP = 77;
+constexpr int NOT_ON_DISK = 78;  // saved, but a power cut then would lose some of it
 
 inline StopAt stop_at;
 
+// What a power cut leaves, as the write's child process follows it.
+struct PowerCut {
+    std::map<ino_t, std::string> synced;  // each file's bytes at its last sync
+    ino_t named = 0;                      // the file KEL.DAT names on disk
+    std::string before_step, at_step;     // KEL.DAT before the last step and now, while it is that file
+};
+inline PowerCut power;
+
+inline ino_t inode_of(const char* name) {
+    struct stat info {};
+    return stat(name, &info) == 0 ? info.st_ino : 0;
+}
+
+inline void note_sync(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) {
+        power.named = inode_of("KEL.DAT");
+        return;
+    }
+    power.synced[info.st_ino] = read_file("/proc/self/fd/" + std::to_string(fd));
+}
+
+// `bytes` with the change from `before` to `after` made to it.
+inline std::string with_change(std::string bytes, const std::string& before, const std::string& after) {
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < before.size() && before[i] == after[i]) continue;
+        if (bytes.size() <= i) bytes.resize(i + 1, '\0');
+        bytes[i] = after[i];
+    }
+    if (after.size() < before.size()) bytes.resize(after.size());
+    return bytes;
+}
+
+// What the disk would hold after a power cut now.
+inline std::string on_disk(Stop how) {
+    std::string bytes = power.synced.count(power.named) ? power.synced[power.named] : std::string();
+    if (how == Stop::LAST_STEP && inode_of("KEL.DAT") == power.named)
+        bytes = with_change(bytes, power.before_step, power.at_step);
+    return bytes;
+}
+
+[[noreturn]] inline void cut_power(Stop how) {
+    const std::string bytes = on_disk(how);
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename() != "KEL.DAT.lock") fs::remove(entry.path());
+    write_file("KEL.DAT", bytes);
+    _exit(ENDED_AT_STEP);
+}
+
 inline int stop_hook(int step) {
+    if (stop_at.how == Stop::LAST_SYNC || stop_at.how == Stop::LAST_STEP) {
+        power.before_step = std::move(power.at_step);
+        power.at_step = inode_of("KEL.DAT") == power.named ? read_file("KEL.DAT") : std::string();
+    }
+    if (step == stop_at.fail_first) return EIO;
     if (step != stop_at.step) return 0;
     if (stop_at.how == Stop::EXIT) _exit(ENDED_AT_STEP);
-    return EIO;
+    if (stop_at.how == Stop::FAIL) return EIO;
+    cut_power(stop_at.how);
 }
 
 // Runs `save` (true: saved) in a child process with its writes stopped as
-// `stop` says. 0 saved, 1 failed, ENDED_AT_STEP, or -1.
+// `stop` says. 0 saved, 1 failed, ENDED_AT_STEP, NOT_ON_DISK, or -1.
 template <typename Save>
 int run_stopped(const StopAt& stop, Save save) {
     pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
         stop_at = stop;
+        power = PowerCut{};
+        power.named = inode_of("KEL.DAT");
+        power.synced[power.named] = read_file("KEL.DAT");  // as it stood before, on disk
         kel::write_testing = kel::WriteTesting{};
         kel::write_testing.hook = stop_hook;
+        kel::write_testing.synced = note_sync;
         kel::write_testing.write_limit = stop.write_limit;
         kel::write_testing.in_place_only = stop.in_place;
-        _exit(save() ? 0 : 1);
+        const bool saved = save();
+        // A save that says it saved has all of it on disk.
+        if (saved && (stop.how == Stop::LAST_SYNC || stop.how == Stop::LAST_STEP) &&
+            on_disk(Stop::LAST_SYNC) != read_file("KEL.DAT"))
+            _exit(NOT_ON_DISK);
+        _exit(saved ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -352,54 +352,131 @@ TEST_F(SharedDataFile, AFolderThatForbidsNewFilesGetsTheFileWrittenInPlace) {
     EXPECT_EQ(entries("."), (std::set<std::string>{"KEL.DAT", "second.dat"}));
 }
 
-// In a folder others may write (sticky or not, by group or by all),
-// another user's link named KEL.DAT is not followed: not at the start (the
-// open error) and not at the save when it appeared during the game
-// (nothing is written). The player's own link is followed.
-TEST_F(SharedDataFile, LinksOfOthersInASharedFolderAreNotFollowed) {
+// A link named KEL.DAT is followed only when nobody else could have made
+// or moved it: the player (or root) owns it and its folder, and no other
+// user may write that folder. Any other is neither read (the open error
+// at the start) nor written through when it appears during the game.
+TEST_F(SharedDataFile, LinksAreFollowedOnlyWhereNobodyElseCouldHaveMadeThem) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
-    const std::string precious = "the player's own file\n";
+    const std::string precious = data_file({LINE_2});
     std::ofstream("precious", std::ios::binary) << precious;
-    std::ofstream("mine.dat", std::ios::binary) << data_file({LINE_1});
-    for (mode_t mode : {01777, 0777, 0770}) {
-        SCOPED_TRACE(mode);
+    const struct {
+        mode_t folder_mode;
+        uid_t folder_owner, link_owner;
+        bool followed;
+    } cases[] = {
+        {0755, 0, 0, true},  {01777, 0, 0, false},         {0777, 0, 0, false},          {0770, 0, 0, false},
+        {0775, 0, 0, false}, {0755, 0, THIRD_USER, false}, {0755, THIRD_USER, 0, false}, {01777, 0, THIRD_USER, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.folder_mode << std::dec << " folder of " << c.folder_owner
+                                        << ", link of " << c.link_owner);
         fs::current_path(dir);
         fs::remove_all("shared");
         fs::create_directory("shared");
-        chmod("shared", mode);
+        ASSERT_EQ(chown("shared", c.folder_owner, c.folder_owner), 0);
+        chmod("shared", c.folder_mode);
         fs::current_path("shared");
-
         fs::create_symlink(path("precious"), "KEL.DAT");
-        ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
-        EXPECT_EQ(load_library(), LoadResult::CANNOT_OPEN);
-        fs::remove("KEL.DAT");
-        fs::create_symlink(path("mine.dat"), "KEL.DAT");
-        ASSERT_EQ(load_library(), LoadResult::OK);
-        EXPECT_EQ(library.problem_count, 1);
-        fs::remove("KEL.DAT");
+        ASSERT_EQ(lchown("KEL.DAT", c.link_owner, c.link_owner), 0);
+        reset_library_state();
+        EXPECT_EQ(load_library(), c.followed ? LoadResult::OK : LoadResult::CANNOT_OPEN);
+        EXPECT_EQ(library.problem_count, c.followed ? 1 : 0);
+        if (c.followed) continue;
 
+        // The link came during the game.
+        fs::remove("KEL.DAT");
         reset_library_state();
         ASSERT_EQ(load_library(), LoadResult::OK);
         add_problem("5678901234", 6, "OUR       ", "234567");
         fs::create_symlink(path("precious"), "KEL.DAT");
-        ASSERT_EQ(lchown("KEL.DAT", THIRD_USER, THIRD_USER), 0);
+        ASSERT_EQ(lchown("KEL.DAT", c.link_owner, c.link_owner), 0);
         EXPECT_EQ(save_library(), SaveResult::CREATE_FAILED);
         EXPECT_EQ(read_file(path("precious")), precious);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status("KEL.DAT")));
         EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
     }
     fs::current_path(dir);
+}
 
-    // The same as an ordinary player, with the link of a third user in a
-    // folder all may write but not sticky.
-    chmod("shared", 0777);
-    chmod("precious", 0666);
-    int result = as_user(OTHER_USER, OTHER_GROUP, [] {
-        if (chdir("shared") != 0) return 21;
-        if (load_library() != LoadResult::CANNOT_OPEN) return 22;
+// Another user's link KEL.DAT, in that user's folder, to the player's file
+// in the player's private folder: the player who plays there gets the open
+// error, and a save gets no byte into the file, whatever the folder's mode.
+TEST_F(SharedDataFile, AnotherUsersLinkNeverTakesTheSaveIntoThePlayersFiles) {
+    if (geteuid() != 0) GTEST_SKIP() << "cannot act as a second user here (not root)";
+    const std::string players = data_file({LINE_1});
+    fs::create_directory("mine");
+    std::ofstream("mine/KEL.DAT", std::ios::binary) << players;
+    ASSERT_EQ(chown("mine/KEL.DAT", OTHER_USER, OTHER_GROUP), 0);
+    ASSERT_EQ(chown("mine", OTHER_USER, OTHER_GROUP), 0);
+    chmod("mine", 0700);
+    for (mode_t mode : {01777, 0777, 0755}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        fs::remove_all("theirs");
+        fs::create_directory("theirs");
+        ASSERT_EQ(chown("theirs", THIRD_USER, THIRD_USER), 0);
+        chmod("theirs", mode);
+        fs::create_symlink(path("mine/KEL.DAT"), "theirs/KEL.DAT");
+        ASSERT_EQ(lchown("theirs/KEL.DAT", THIRD_USER, THIRD_USER), 0);
+        int result = as_user(OTHER_USER, OTHER_GROUP, [] {
+            if (chdir("theirs") != 0) return 21;
+            if (load_library() != LoadResult::CANNOT_OPEN) return 22;
+            add_problem("5678901234", 6, "OUR       ", "234567");
+            return static_cast<int>(save_library());
+        });
+        EXPECT_EQ(result, static_cast<int>(SaveResult::CREATE_FAILED));
+        EXPECT_EQ(read_file(path("mine/KEL.DAT")), players);
+        EXPECT_EQ(entries(path("mine")), std::set<std::string>{"KEL.DAT"});
+    }
+}
+
+// The player's own link KEL.DAT -> ../pub/sub/KEL.DAT, with pub writable
+// by all and sub another user's folder: after the load that user puts a
+// link to the player's private folder in sub's place. The save follows
+// no folder through that link: it fails, and the private library keeps
+// every byte.
+TEST_F(SharedDataFile, AFolderSwappedForALinkDuringTheGameGetsNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "cannot act as a second user here (not root)";
+    const std::string shared = data_file({LINE_1});
+    const std::string privately = data_file({LINE_2});
+    for (const char* folder : {"home", "pub", "pub/sub", "private"}) fs::create_directory(folder);
+    std::ofstream("pub/sub/KEL.DAT", std::ios::binary) << shared;
+    std::ofstream("private/KEL.DAT", std::ios::binary) << privately;
+    chmod("pub", 0777);
+    chmod("pub/sub/KEL.DAT", 0666);
+    ASSERT_EQ(chown("pub/sub", THIRD_USER, THIRD_USER), 0);
+    ASSERT_EQ(chown("pub/sub/KEL.DAT", THIRD_USER, THIRD_USER), 0);
+    for (const char* mine : {"home", "private", "private/KEL.DAT"}) ASSERT_EQ(chown(mine, OTHER_USER, OTHER_GROUP), 0);
+    chmod("private", 0700);
+    fs::create_symlink("../pub/sub/KEL.DAT", "home/KEL.DAT");
+    ASSERT_EQ(lchown("home/KEL.DAT", OTHER_USER, OTHER_GROUP), 0);
+    int loaded[2], swapped[2];
+    ASSERT_EQ(pipe(loaded), 0);
+    ASSERT_EQ(pipe(swapped), 0);
+    pid_t attacker = fork();
+    ASSERT_GE(attacker, 0);
+    if (attacker == 0) {
+        char c;
+        if (read(loaded[0], &c, 1) != 1) _exit(1);
+        std::error_code error;
+        fs::rename("pub/sub", "pub/old", error);
+        fs::create_symlink(path("private"), "pub/sub", error);
+        if (error || lchown("pub/sub", THIRD_USER, THIRD_USER) != 0) _exit(2);
+        _exit(write(swapped[1], "s", 1) == 1 ? 0 : 3);
+    }
+    int result = as_user(OTHER_USER, OTHER_GROUP, [&] {
+        if (chdir("home") != 0) return 21;
+        if (load_library() != LoadResult::OK || library.problem_count != 1) return 22;
+        char c;
+        if (write(loaded[1], "l", 1) != 1 || read(swapped[0], &c, 1) != 1) return 23;
         add_problem("5678901234", 6, "OUR       ", "234567");
         return static_cast<int>(save_library());
     });
+    int status = 0;
+    waitpid(attacker, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(result, static_cast<int>(SaveResult::CREATE_FAILED));
-    EXPECT_EQ(read_file(path("precious")), precious);
+    EXPECT_EQ(read_file(path("private/KEL.DAT")), privately);
+    EXPECT_EQ(entries(path("private")), std::set<std::string>{"KEL.DAT"});
+    for (int fd : {loaded[0], loaded[1], swapped[0], swapped[1]}) close(fd);
 }

@@ -20,17 +20,27 @@ using namespace data_file_test;
 
 namespace {
 
-// What a reader takes from the bytes: up to the first end-of-file mark,
-// or, when the first byte is one, what follows the last.
+// The text the data file's reader takes from the bytes.
 std::string text_of(const std::string& bytes) {
-    if (!bytes.empty() && bytes[0] == END_OF_FILE_MARK) return bytes.substr(bytes.rfind(END_OF_FILE_MARK) + 1);
-    return bytes.substr(0, bytes.find(END_OF_FILE_MARK));
+    const DataFileContents contents = parse_data_file(bytes);
+    return bytes.substr(contents.text_begin, contents.text_end - contents.text_begin);
+}
+
+const char* name_of(Stop how) {
+    switch (how) {
+        case Stop::EXIT: return ", ended";
+        case Stop::FAIL: return ", failed";
+        case Stop::LAST_SYNC: return ", power cut";
+        case Stop::LAST_STEP: return ", power cut after one step unsynced";
+    }
+    return "";
 }
 
 // One save of `text` over the file, under the lock, as the data file makes
 // it, in a child stopped at `step`.
-int save_in_child(const std::string& text, bool in_place, std::size_t write_limit, int step, Stop how) {
-    return run_stopped({step, how, in_place, write_limit}, [&text] {
+int save_in_child(const std::string& text, bool in_place, std::size_t write_limit, int step, Stop how,
+                  int fail_first = 0) {
+    return run_stopped({step, how, in_place, write_limit, fail_first}, [&text] {
         FileTarget target;
         FileIdentity identity;
         if (find_file_target(target, "KEL.DAT") != 0 || lock_target(target, false, LockWait{}) != 0) return false;
@@ -44,8 +54,9 @@ using SafeWrite = DataFolder;
 
 }  // namespace
 
-// Both ways of writing, each stopped at every step, with whole writes and
-// with writes cut to 32 bytes, a longer new text and a shorter one.
+// Both ways of writing, each stopped at every step (ended, failed, or the
+// power cut), with whole writes and with writes cut to 32 bytes, a longer
+// new text and a shorter one.
 TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
     const std::string longer(300, 'n');
     const std::string shorter = "new text\r\n";
@@ -53,10 +64,9 @@ TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
     for (bool in_place : {false, true})
         for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
             for (const std::string& new_text : {longer, shorter})
-                for (Stop how : {Stop::EXIT, Stop::FAIL}) {
+                for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP}) {
                     SCOPED_TRACE(std::string(in_place ? "in place" : "rename") + (limit ? ", cut writes" : "") +
-                                 (new_text == longer ? ", longer" : ", shorter") +
-                                 (how == Stop::EXIT ? ", ended" : ", failed"));
+                                 (new_text == longer ? ", longer" : ", shorter") + name_of(how));
                     // The old text stands before an old copy, as a write in
                     // place cut short at its very end leaves it.
                     const std::string old_file = old_text + END_OF_FILE_MARK + "old copy";
@@ -85,6 +95,34 @@ TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
                     }
                     EXPECT_GT(finished_at, 1);
                 }
+}
+
+// A write in place that fails at one step puts the old text back; the
+// power cut at any step of that leaves the old text or the new.
+TEST_F(SafeWrite, APowerCutWhileAFailedWriteInPlaceGoesBackLeavesTheOldTextOrTheNew) {
+    const std::string old_text = std::string(120, 'o') + "\r\n";
+    for (const std::string& new_text : {std::string(300, 'n'), std::string("new text\r\n")})
+        for (Stop how : {Stop::LAST_SYNC, Stop::LAST_STEP}) {
+            SCOPED_TRACE(std::string(new_text.size() > 100 ? "longer" : "shorter") + name_of(how));
+            bool failed_somewhere = false;
+            for (int failed = 1; failed < 100; ++failed) {
+                write_file("KEL.DAT", old_text);
+                if (save_in_child(new_text, true, 0, 0, Stop::FAIL, failed) == 0) break;  // no such step
+                for (int cut = failed + 1; cut < 200; ++cut) {
+                    SCOPED_TRACE(std::to_string(failed) + " failed, the power cut at " + std::to_string(cut));
+                    write_file("KEL.DAT", old_text);
+                    const int result = save_in_child(new_text, true, 0, cut, how, failed);
+                    const std::string after = text_of(read_file("KEL.DAT"));
+                    EXPECT_TRUE(after == old_text || after == new_text) << after;
+                    if (result != ENDED_AT_STEP) {
+                        ASSERT_EQ(result, 1);
+                        break;
+                    }
+                    failed_somewhere = true;
+                }
+            }
+            EXPECT_TRUE(failed_somewhere);
+        }
 }
 
 // A temporary file its writer still holds is not removed, whatever its
