@@ -40,7 +40,7 @@
 //     cursor ROW COL                    the cursor stands there, shown, and the
 //                                       attributes and the cursor's colour are
 //                                       the terminal's own
-//     typed-japanese                    the player typed Japanese: the English
+//     typed-japanese                    a player typed Japanese (a name): the English
 //                                       run's check skips the step's screen
 //     on-black                          every cell in the game's colours, none
 //                                       in the terminal's (model_all_on_black),
