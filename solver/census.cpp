@@ -287,8 +287,7 @@ void sweep_levels(const Worker& worker) {
             if (sweep.level < 0) fill_reversals_task(sweep.reversals, task);
             else if (sweep.with_moves)
                 found += sweep.bottom_up ? expand_up<true>(sweep, task) : expand_down<true>(sweep, task);
-            else
-                found += sweep.bottom_up ? expand_up<false>(sweep, task) : expand_down<false>(sweep, task);
+            else found += sweep.bottom_up ? expand_up<false>(sweep, task) : expand_down<false>(sweep, task);
         }
         sweep.found += found;
         worker.barrier->arrive_and_wait();

@@ -48,7 +48,7 @@ struct Output {
     std::FILE* err;
     OutputForm form;  // the locale's encoding, of what is read as of what is shown
     bool echo = false;
-    long searched = 0;             // rows answered by a search
+    long searched = 0;              // rows answered by a search
     std::unique_ptr<Census> table;  // once `searched` reaches SEARCHED_ROWS_BEFORE_TABLE
 };
 
@@ -179,8 +179,7 @@ int solve_all(const std::vector<std::string_view>& words, int in_fd, Output& o) 
 
 }  // namespace
 
-int run_kel_solve(const std::vector<std::string_view>& args, OutputForm form, int in, std::FILE* out,
-                  std::FILE* err) {
+int run_kel_solve(const std::vector<std::string_view>& args, OutputForm form, int in, std::FILE* out, std::FILE* err) {
     Output o{out, err, form, false, 0, nullptr};
     if (args.empty()) return bad_input(o, "nothing to solve (kel-solve --help shows the usage)");
     const std::string_view first = args[0];

@@ -22,7 +22,6 @@ constexpr int EXIT_WRONG_RECORD = 1;  // --library: a record that cannot be righ
 // waiting there. Returns the exit code (0, EXIT_BAD_INPUT after any
 // bad input, EXIT_WRONG_RECORD); a failed write is left for the caller to
 // find on `out`.
-int run_kel_solve(const std::vector<std::string_view>& args, OutputForm form, int in, std::FILE* out,
-                  std::FILE* err);
+int run_kel_solve(const std::vector<std::string_view>& args, OutputForm form, int in, std::FILE* out, std::FILE* err);
 
 }  // namespace kel

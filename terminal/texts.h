@@ -163,7 +163,7 @@ inline constexpr Text TEXT_STATUS_HINT =
           "[ESC]...Quit          "_sj, 22);
 inline constexpr Text TEXT_AGAIN_PROMPT =
     sized("★もう一度しますか？  　　[ENTER]...同じ問題    [↓]...問題をえらぶ  "_sj,
-          "★Play again?             [ENTER]...Same again  [↓]...Pick a problem"_sj, 69);
+          "★Play again?             [ENTER]...Retry       [↓]...Pick a problem"_sj, 69);
 inline constexpr Text TEXT_SAVED_BEFORE =
     sized("◆ 問題データ数　"_sj,
           "◆ Problems saved"_sj, 17);

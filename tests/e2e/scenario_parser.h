@@ -37,7 +37,7 @@
 //     saw-attr ROW COL ATTR             during the step
 //     cursor ROW COL                    the cursor stands there, shown, and the
 //                                       attributes are the terminal's own
-//     typed-japanese                    the player typed Japanese: the English
+//     typed-japanese                    a player typed Japanese (a name): the English
 //                                       run's check skips the step's screen
 //     on-black                          every cell in the game's colours, none
 //                                       in the terminal's (model_all_on_black)

@@ -27,6 +27,7 @@
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
 #include "tests/library/data_file_fixture.h"
+#include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -63,7 +64,7 @@ std::string many_lines(int count) {
 
 TEST_F(DataFile, ReaderTable) {
     const std::string header = std::string(data_file_header()) + "\r\n";
-    const std::string yamada = std::string("山田　太郎"_sj);
+    const std::string yamada = sj_string("山田　太郎"_sj);
     const ReadCase cases[] = {
         {"the example line", data_file({"  1, 2,2345678901,ABC       ,90"}), {{"2345678901", 2, "ABC       ", "90"}}},
         {"holders with spaces and double-byte characters",
@@ -85,7 +86,7 @@ TEST_F(DataFile, ReaderTable) {
          data_file({"  1, x,2345678901,ABC       ,90"}),
          {{"2345678901", 0, "ABC       ", "90"}}},
         {"full-width and out-of-range records",
-         data_file({"  1," + std::string("１２"_sj) + ",2345678901,A         ,9", "  2,-3,2345678901,B         ,9",
+         data_file({"  1," + sj_string("１２"_sj) + ",2345678901,A         ,9", "  2,-3,2345678901,B         ,9",
                     "  3,70000,2345678901,C         ,9"}),
          {{"2345678901", 12, "A         ", "9"},
           {"2345678901", 0, "B         ", "9"},
@@ -101,7 +102,7 @@ TEST_F(DataFile, ReaderTable) {
          {{"2345678901", 2, "ABC       ", "90"}, {"3456789012", 3, "DEF       ", "987"}}},
         {"words longer than their fields are cut to whole characters that fit",
          data_file({"  1, 2,23456789012,ABC       ,123456789012345678901", "  2,1234567,2345678901,X,",
-                    "  3, 4,123456789" + std::string("山"_sj) + ",Y,1234567890123456789" + std::string("山"_sj)}),
+                    "  3, 4,123456789" + sj_string("山"_sj) + ",Y,1234567890123456789" + sj_string("山"_sj)}),
          {{"2345678901", 2, "ABC       ", "12345678901234567890"},
           {"2345678901", 0, "X         ", ""},
           {"123456789", 4, "Y         ", "1234567890123456789"}}},
@@ -146,7 +147,7 @@ TEST_F(DataFile, ReaderTable) {
 // after an open problem that is left out).
 TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
     const std::string header = std::string(data_file_header()) + "\r\n";
-    const std::string yama = std::string("山"_sj);
+    const std::string yama = sj_string("山"_sj);
     const struct {
         const char* name;
         std::string file;
@@ -161,8 +162,7 @@ TEST_F(DataFile, WhatTheGameSavedReadsBackAsItWasWritten) {
          data_file({"  1, 2,2345678901,ABCDEFGHIJKL,90", "  2, 3,2345678901,ABCDEFGHI" + yama + "X,9"})},
         {"a solution too long", data_file({"  1, 2,2345678901,ABC,1234567890123456789" + yama + "0"})},
         {"full-width delimiters and odd records",
-         data_file(
-             {"  1" + std::string("　"_sj) + "300" + std::string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
+         data_file({"  1" + sj_string("　"_sj) + "300" + sj_string("，"_sj) + "2345678901、ABC,9", "  2, x,2,3,4"})},
         {"control bytes, NUL, a CR inside",
          header +
              std::string("  1, 2,2345678901,A\0B\rC\x1b"
@@ -299,12 +299,13 @@ TEST_F(DataFile, AnUnreadableFileIsRefused) {
 TEST_F(DataFile, SavedFileIsByteForByteTheFormat) {
     add_problem("2345678901", 2, "ABC       ", "90");
     add_problem("1023456789", 0, "          ", "");  // a problem in the middle without a record stays
-    add_problem("3456789012", 20, std::string("山田　太郎"_sj), "23456789023456789023");
+    const std::string yamada = sj_string("山田　太郎"_sj);
+    add_problem("3456789012", 20, yamada, "23456789023456789023");
     add_problem("9876543210", 0, "", "");  // the open problem
     library.current_problem = 4;
     ASSERT_EQ(save_library(), SaveResult::OK);
     std::string expected = data_file({"  1, 2,2345678901,ABC       ,90", "  2, 0,1023456789,          ,",
-                                      "  3,20,3456789012," + std::string("山田　太郎"_sj) + ",23456789023456789023"});
+                                      "  3,20,3456789012," + yamada + ",23456789023456789023"});
     EXPECT_EQ(read_file("KEL.DAT"), expected);
     EXPECT_EQ(std::string("  1, 2,2345678901,ABC       ,90").size(), 31u);
     EXPECT_EQ(library.problem_count, 3);
@@ -339,10 +340,10 @@ TEST_F(DataFile, NothingToSaveWhereNoFileMayBeMadeIsNoFailure) {
 }
 
 TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
-    const std::string yamada = std::string("山田　太郎"_sj);
+    const std::string yamada = sj_string("山田　太郎"_sj);
     write_file("KEL.DAT",
                data_file({"  5, 1,1111111111,A         ,2",
-                          "  9,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                          "  9,12,2345678901,  A B " + sj_string("ｱ"_sj) + "   ,234567890234",
                           "  2, 3,3333333333," + yamada + ",234"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
     add_problem("4444444444", 4, "D         ", "2345");  // something to save
@@ -351,7 +352,7 @@ TEST_F(DataFile, RenumbersOnSaveAndKeepsEveryFieldOnTheRoundTrip) {
     std::string saved = read_file("KEL.DAT");
     EXPECT_EQ(saved,
               data_file({"  1, 1,1111111111,A         ,2",
-                         "  2,12,2345678901,  A B " + std::string("ｱ"_sj) + "   ,234567890234",
+                         "  2,12,2345678901,  A B " + sj_string("ｱ"_sj) + "   ,234567890234",
                          "  3, 3,3333333333," + yamada + ",234", "  4, 4,4444444444,D         ,2345"}));
     ASSERT_EQ(load_library(), LoadResult::OK);
     ASSERT_EQ(library.problem_count, 4);

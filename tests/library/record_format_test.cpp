@@ -10,6 +10,7 @@
 #include "terminal/screen.h"
 #include "terminal/sjis.h"
 #include "terminal/texts.h"
+#include "tests/support/cp932_text.h"
 
 using namespace kel;
 
@@ -275,8 +276,8 @@ TEST(RecordFormat, ReadNameFieldKeepsSpacesAndWholeCharacters) {
         {",ABCDEFGHIJKL,3", "ABCDEFGHIJ", "3"},
         // A double-byte character that does not fit whole is left out, a
         // later single byte still goes in.
-        {std::string(",ABCDEFGHI山X,4"_sj), "ABCDEFGHIX", "4"},
-        {std::string(",山田　太郎,5"_sj), std::string("山田　太郎"_sj), "5"},
+        {sj_string(",ABCDEFGHI山X,4"_sj), "ABCDEFGHIX", "4"},
+        {sj_string(",山田　太郎,5"_sj), sj_string("山田　太郎"_sj), "5"},
         {std::string(",AB\x82"), "AB\x82       ", ""},
     };
     for (const Case& c : cases) {
@@ -301,7 +302,7 @@ TEST(RecordFormat, WriterLinesAndKeptText) {
 // What the writer writes reads back as what it was written from, fields
 // that could end a line or the text early included; the kept lines too.
 TEST(RecordFormat, WrittenTextReadsBack) {
-    const std::string yamada = std::string("山田　太郎"_sj);
+    const std::string yamada = sj_string("山田　太郎"_sj);
     const std::vector<Problem> problems = {
         {"2345678901", 2, "  A B     ", "90"},
         {"3456789012", 300, yamada, ""},

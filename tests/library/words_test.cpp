@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal/sjis.h"
+#include "tests/support/cp932_text.h"
 
 using namespace kel;
 
@@ -16,20 +17,12 @@ TEST(Words, NextWordSplitsAtEveryDelimiter) {
     std::string text = std::string(
                            "\t 12,,ab\x01"
                            "cd") +
-        std::string("､ｱ　イ、ウ，エ"_sj) + std::string(1, '\0') + std::string("表,x"_sj);
+        sj_string("､ｱ　イ、ウ，エ"_sj) + std::string(1, '\0') + sj_string("表,x"_sj);
     std::string_view rest = text;
     std::vector<std::string> words;
     for (std::string_view w = next_word(rest); !w.empty(); w = next_word(rest)) words.emplace_back(w);
-    std::vector<std::string> expected = {"12",
-                                         "ab",
-                                         "cd",
-                                         std::string("ｱ"_sj),
-                                         std::string("イ"_sj),
-                                         std::string("ウ"_sj),
-                                         std::string("エ"_sj),
-                                         std::string("表"_sj),
-                                         "x"};
-    EXPECT_EQ(words, expected);
+    const std::string_view expected[] = {"12", "ab", "cd", "ｱ"_sj, "イ"_sj, "ウ"_sj, "エ"_sj, "表"_sj, "x"};
+    EXPECT_EQ(words, std::vector<std::string>(std::begin(expected), std::end(expected)));
 
     // The delimiter that ends a word stays.
     std::string_view line = "  1, 2,";
@@ -37,7 +30,7 @@ TEST(Words, NextWordSplitsAtEveryDelimiter) {
     EXPECT_EQ(line, ", 2,");
     // "う" is 0x82 0xA4: its trail byte is not the delimiter "､". A lone
     // lead byte at the end is a character of its own.
-    std::string tricky = std::string("うう"_sj) + "\x82";
+    std::string tricky = sj_string("うう"_sj) + "\x82";
     std::string_view t = tricky;
     EXPECT_EQ(next_word(t), tricky);
     EXPECT_TRUE(t.empty());
@@ -51,11 +44,11 @@ TEST(Words, ParseNumberTable) {
     };
     const Case cases[] = {
         {"350", true, 350},
-        {std::string("１２3"_sj), true, 123},
+        {sj_string("１２3"_sj), true, 123},
         {"-5", true, -5},
-        {std::string("－４"_sj), true, -4},
-        {std::string("- 　7 　"_sj), true, -7},
-        {std::string("　 0"_sj), true, 0},
+        {sj_string("－４"_sj), true, -4},
+        {sj_string("- 　7 　"_sj), true, -7},
+        {sj_string("　 0"_sj), true, 0},
         {"", false, 0},
         {"-", false, 0},
         {" ", false, 0},

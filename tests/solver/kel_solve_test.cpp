@@ -17,6 +17,7 @@
 #include "solver/arrangement.h"
 #include "solver/census.h"
 #include "terminal/sjis.h"
+#include "tests/support/cp932_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_locale.h"
 
@@ -203,7 +204,8 @@ TEST(KelSolveCoProcess, AnswersEachRowBeforeTheNextIsWritten) {
     } steps[] = {
         {"2134567890\n", 1, "2134567890 1 2\n"},
         {"1234567890\r\n", 1, "1234567890 0\n"},
-        {"12345\n", 2, "kel-solve: standard input, line 3: \"12345\": an arrangement has ten characters, this one has 5\n"},
+        {"12345\n", 2,
+         "kel-solve: standard input, line 3: \"12345\": an arrangement has ten characters, this one has 5\n"},
         {"  0987654321\n", 1, "0987654321 1 0\n"},
     };
     for (const auto& step : steps) {
@@ -245,8 +247,8 @@ TEST_F(KelSolveTest, ManyRowsAreAnsweredWithTheFewestMoves) {
         PackedRow row = parse_arrangement(text).row;
         const bool in_order = row == arrangement_unrank(rank);
         for (const char c : move_text) row = flip_prefix(row, c == '0' ? 10 : c - '0');
-        if (!in_order || moves != std::to_string(census.distance[rank]) ||
-            move_text.size() != census.distance[rank] || row != SOLVED_PACKED_ROW) {
+        if (!in_order || moves != std::to_string(census.distance[rank]) || move_text.size() != census.distance[rank] ||
+            row != SOLVED_PACKED_ROW) {
             if (++wrong <= 5) ADD_FAILURE() << text << " " << moves << " " << move_text;
         }
     }
@@ -293,9 +295,9 @@ TEST_F(KelSolveTest, FullWidthDigitsAreDigits) {
 TEST_F(KelSolveTest, AShiftJisLocaleReadsAndShowsShiftJis) {
     const TestLocale sjis = test_locale("ja_JP.SJIS");
     if (!sjis.available) GTEST_SKIP() << "no Shift-JIS locale on this machine, and localedef cannot make it";
-    const std::string row = std::string("３２１４５６７８９０"_sj);
-    const ProgramRun r = run({"-e", std::string("２３４５６７８９０１"_sj), "-"},
-                             "\t" + row + "\r\n" + std::string("１２ア"_sj) + "\n", "ja_JP.SJIS", sjis.locale_path);
+    const std::string row = sj_string("３２１４５６７８９０"_sj);
+    const ProgramRun r = run({"-e", sj_string("２３４５６７８９０１"_sj), "-"},
+                             "\t" + row + "\r\n" + sj_string("１２ア"_sj) + "\n", "ja_JP.SJIS", sjis.locale_path);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.out, "2345678901 2 90\n3214567890 1 3\n");
     // Appended piece by piece: g++ 12 in Release form warns of an overlap in

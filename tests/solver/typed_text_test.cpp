@@ -5,6 +5,7 @@
 #include "solver/arrangement.h"
 #include "solver/typed_text.h"
 #include "terminal/sjis.h"
+#include "tests/support/cp932_text.h"
 
 using namespace kel;
 
@@ -22,7 +23,7 @@ struct Typed {
 // surrogate) is one of its own and shown as \xNN, and so are control
 // characters; every other character is shown as typed.
 TEST(TypedText, CharactersAreCountedAndShownInTheirEncoding) {
-    const std::string sjis_digits = std::string("１２"_sj);
+    const std::string sjis_digits = sj_string("１２"_sj);
     const Typed table[] = {
         {"１２x", OutputForm::UTF8, 3, "１２x"},
         {"\xEF\xBC", OutputForm::UTF8, 2, "\\xEF\\xBC"},

@@ -26,4 +26,6 @@ std::string utf8_from_cp932(std::string_view cp932) { return convert("UTF-8", "C
 
 std::string cp932_from_utf8(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
 
+std::string sj_string(std::string_view cp932) { return std::string(cp932); }
+
 }  // namespace kel

@@ -10,6 +10,7 @@
 #include "terminal/charset.h"
 #include "terminal/console_output.h"
 #include "terminal/sjis.h"
+#include "tests/support/cp932_text.h"
 #include "tests/support/screen_capture.h"
 
 using namespace kel;
@@ -124,7 +125,7 @@ TEST(ConsoleOutput, ShiftJisFormWritesTheBytesUnchanged) {
     set_output_form(OutputForm::SHIFT_JIS);
     ScreenCapture cap;
     // Clearing and colours too: no black, no bright codes in this form.
-    std::string text = std::string("\x1b[2J\x1b[2;6H\x1b[1;36m■\x1b[0mｱ\x1b[1;41m x\x1b[0m"_sj) + "\x80";
+    std::string text = sj_string("\x1b[2J\x1b[2;6H\x1b[1;36m■\x1b[0mｱ\x1b[1;41m x\x1b[0m"_sj) + "\x80";
     console_write(text);
     EXPECT_EQ(cap.written, text);
     EXPECT_EQ(cap.cp932, text);

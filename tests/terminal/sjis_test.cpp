@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/sjis.h"
+#include "tests/support/cp932_text.h"
 
 using namespace kel;
 
@@ -23,7 +24,7 @@ TEST(Sjis, FixedCapacityTextsKeepTheirTextWhenTheNewOneDoesNotFit) {
 }
 
 TEST(Sjis, FitWholeCharactersNeverCutsACharacterInTwo) {
-    const std::string yama = std::string("山"_sj);
+    const std::string yama = sj_string("山"_sj);
     const struct {
         std::string text;
         std::size_t capacity;
@@ -32,12 +33,12 @@ TEST(Sjis, FitWholeCharactersNeverCutsACharacterInTwo) {
         {"ABCDEF", 4, "ABCD"},
         {"AB", 4, "AB"},
         {"ABC", 0, ""},
-        {"ABC" + yama, 4, "ABC"},                          // the double-byte character would cross the end
-        {"ABC" + yama, 5, "ABC" + yama},                   // it ends at the end
-        {yama + yama, 3, yama},                            // whole characters only
-        {"AB\x82", 3, "AB\x82"},                           // a lone lead byte at the end is one character
-        {"A\x82,B", 2, "A\x82"},                           // a lead byte before a comma is one too
-        {std::string("ｱｲｳ"_sj), 2, std::string("ｱｲ"_sj)},  // half-width kana: one byte each
+        {"ABC" + yama, 4, "ABC"},                      // the double-byte character would cross the end
+        {"ABC" + yama, 5, "ABC" + yama},               // it ends at the end
+        {yama + yama, 3, yama},                        // whole characters only
+        {"AB\x82", 3, "AB\x82"},                       // a lone lead byte at the end is one character
+        {"A\x82,B", 2, "A\x82"},                       // a lead byte before a comma is one too
+        {sj_string("ｱｲｳ"_sj), 2, sj_string("ｱｲ"_sj)},  // half-width kana: one byte each
     };
     for (const auto& c : cases) EXPECT_EQ(fit_whole_characters(c.text, c.capacity), c.fitted) << c.text;
 }
