@@ -124,9 +124,7 @@ int front_from_copy(int fd, off_t copy_at, off_t length) {
 // failed step up to 4 the mark goes back to byte 0, then the front from
 // the copy, and the error is returned; after step 4 nothing fails.
 // Every name of a file with several links sees the new text.
-int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected) {
-    int fd = openat(target.dir_fd, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+int write_in_place_descriptor(int fd, std::string_view text, const FileIdentity& expected) {
     struct stat info;
     int error = 0;
     Layout layout;
@@ -144,13 +142,9 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     if (error == 0 && text.empty()) {
         error = truncate_file(fd, 0);
         if (error == 0) error = sync_file(fd);
-        close(fd);
         return error;
     }
-    if (error != 0) {
-        close(fd);
-        return error;
-    }
+    if (error != 0) return error;
 
     const off_t old_size = layout.size;
     const off_t old_length = layout.text_length;
@@ -182,7 +176,6 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     if (error == 0) error = sync_file(fd);
     if (error != 0) {
         [[maybe_unused]] int ignored = truncate_file(fd, old_size);
-        close(fd);
         return error;
     }
 
@@ -205,7 +198,6 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
             // O reads whole with the copy behind it or without.
             [[maybe_unused]] int ignored = truncate_file(fd, old_length);
         }
-        close(fd);
         return error;
     }
 
@@ -213,8 +205,17 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     // leaves the copy behind N, which the next write drops, and the save
     // stands.
     if (truncate_file(fd, new_length) == 0) sync_file(fd);
-    close(fd);
     return 0;
+}
+
+int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected) {
+    int fd = openat(target.dir_fd, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = write_in_place_descriptor(fd, text, expected);
+    // What the write reported is on disk already (synced): a failed close
+    // changes nothing of it.
+    close(fd);
+    return error;
 }
 
 }  // namespace kel
