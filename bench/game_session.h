@@ -69,10 +69,9 @@ inline std::size_t read_until_tail(PtySession& session, std::string_view tail) {
 
 // The main menu's prompt, as the terminal gets it in UTF-8.
 inline constexpr std::string_view MAIN_MENU = "\xe3\x83\xa1\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc";  // "メニュー"
-// The end of every move's output, and of the start of play: the counter
-// line leaves the cursor at row 24, column 48, where it is shown for the
-// key wait.
-inline constexpr std::string_view COUNTER_LINE_END = "\x1b[24;48H\x1b[?25h";
+// The end of every move's output, and of the start of play: the cursor
+// shown for the key wait (at row 24, column 48, after the counter line).
+inline constexpr std::string_view COUNTER_LINE_END = "\x1b[?25h";
 
 // Waits until the game sleeps in its key wait: a key sent while it still
 // finishes a move would be dropped with the keys typed ahead.

@@ -5,8 +5,10 @@
 #   a move in the terminal (/O /F)   under 1 ms beyond a plain echo
 #   moves at k = 2, 5, 10            one write per animation step; /O /F at
 #                                    k = 10 under 100 us beyond the echo
-#   bytes of a move at k = 5, 10     beside the least a change of the
-#                                    screen needs
+#   bytes of a move at k = 2, 5, 10  beside the least a change of the
+#                                    screen needs: UTF-8 at most 1.3 times
+#                                    the least, for /O /F and for each frame
+#                                    of the animation
 #   load plus save of 999 problems   under 5 ms of CPU
 #   peak resident memory             under 8 MiB
 #   a 50 MB line or a 1 GB sparse file   start under 50 ms, under 8 MiB
@@ -158,10 +160,13 @@ awk '
 # Medians, which stray delays of a busy machine do not pull up.
 # Then a move's bytes as the program writes them (CP932, which a Shift-JIS
 # terminal gets unchanged) and as the UTF-8 form sends them, beside the
-# least a change of the screen needs: each run of changed cells placed
-# once, an SGR only where the attribute changes, the characters' own bytes
-# (in UTF-8: that least drawing through the form's conversion, which keeps
-# ambiguous-width characters in their columns). Same row, same moves.
+# least a change of the screen needs: each run of changed cells reached by
+# the shortest move, an SGR only where the attribute changes, the
+# characters' own bytes (in UTF-8 on black, with a column placed anew after
+# each ambiguous-width character, whose width is not known). Same row, same
+# moves; the animated column form also frame by frame (the red prefix
+# before its pause, the rest after it), each frame against the least that
+# turns the screen before it into the screen after it.
 awk '
     function value() { v = $0; sub(/^[^:]*: */, "", v); sub(/,$/, "", v); gsub(/"/, "", v); return v }
     /"name":/                 { name = value() }
@@ -173,6 +178,10 @@ awk '
     /"utf8_bytes_per_move":/  { utf8[name] = value() }
     /"least_cp932_bytes":/    { least_cp932[name] = value() }
     /"least_utf8_bytes":/     { least_utf8[name] = value() }
+    /"frame1_bytes":/         { f1[name] = value() }
+    /"frame1_least":/         { f1_least[name] = value() }
+    /"frame2_bytes":/         { f2[name] = value() }
+    /"frame2_least":/         { f2_least[name] = value() }
     END {
         for (n in time) if (n ~ /^EchoInPty/) echo = time[n]
         if (echo != "") {
@@ -192,10 +201,13 @@ awk '
         if (length(least_cp932) == 0) exit
         print ""
         print "A move'"'"'s bytes, beside the least a change of the screen needs (the same row and moves, in process):"
-        print "  form            k  CP932  least  ratio   UTF-8  least  ratio"
-        for (f = 0; f <= 1; f++) for (k = 5; k <= 10; k += 5) {
+        print "  form            k  CP932  least  ratio   UTF-8  least  ratio  (target: UTF-8 <= 1.3; each frame too)"
+        for (f = 0; f <= 1; f++) for (ki = 1; ki <= 3; ki++) {
+            k = ki == 1 ? 2 : ki == 2 ? 5 : 10
             n = (f ? "BM_MoveColumnForm/" : "BM_MoveBlockForm/") k
             if (!(n in least_cp932)) continue
-            printf "  %-14s %2d  %5.0f  %5.0f  %5.2f  %6.0f  %5.0f  %5.2f\n", f ? "column (/L)" : "block (/O)", k, cp932[n], least_cp932[n], cp932[n] / least_cp932[n], utf8[n], least_utf8[n], utf8[n] / least_utf8[n]
+            frames = ""
+            if (n in f2) frames = sprintf("  frames: red %.0f / %.0f = %.2f, after %.0f / %.0f = %.2f", f1[n], f1_least[n], f1[n] / f1_least[n], f2[n], f2_least[n], f2[n] / f2_least[n])
+            printf "  %-14s %2d  %5.0f  %5.0f  %5.2f  %6.0f  %5.0f  %5.2f%s\n", f ? "column (/L)" : "block (/O)", k, cp932[n], least_cp932[n], cp932[n] / least_cp932[n], utf8[n], least_utf8[n], utf8[n] / least_utf8[n], frames
         }
     }' "$out"

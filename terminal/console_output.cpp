@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
@@ -224,10 +225,8 @@ void convert_sequence(std::string& out, Utf8Form& form, const ControlSequence& s
     out.append(bytes);
 }
 
-// A character the image showed from `piece.column`.
-void convert_character(std::string& out, Utf8Form& form, const ImagePiece& piece, bool space_follows) {
-    sync_attr(out, form);
-    const std::uint16_t code = piece.code;
+// A character of the CP932 code `code` starting at `column`.
+void append_character(std::string& out, std::uint16_t code, int column, bool space_follows) {
     if (code < 0x80) {
         out.push_back(static_cast<char>(code));
     } else if (code <= 0xFF && is_half_width_katakana(static_cast<unsigned char>(code))) {
@@ -235,12 +234,24 @@ void convert_character(std::string& out, Utf8Form& form, const ImagePiece& piece
         if (cp == UNMAPPABLE) out.push_back('?');
         else append_utf8(out, cp);
     } else if (code > 0xFF) {
-        append_double_byte(out, code, piece.column, space_follows);
+        append_double_byte(out, code, column, space_follows);
     } else {
         // A byte that starts no character, or a lead byte without its
         // trail byte: one column, shown as "?".
         out.push_back('?');
     }
+}
+
+// A character the image showed from `piece.column`.
+void convert_character(std::string& out, Utf8Form& form, const ImagePiece& piece, bool space_follows) {
+    sync_attr(out, form);
+    append_character(out, piece.code, piece.column, space_follows);
+}
+
+bool is_ambiguous_code(std::uint16_t code) {
+    if (code <= 0xFF) return false;
+    const std::uint32_t cp = code_point_of(code);
+    return cp != UNMAPPABLE && is_ambiguous_width(cp);
 }
 
 // Standard output may share a non-blocking open file with the keyboard:
@@ -293,21 +304,362 @@ std::string* terminal_bytes() {
     return captured_cp932 ? nullptr : &pending;
 }
 
-// Before anything more goes to the terminal: the cursor hidden again
-// after a key wait, and what a signal handler changed taken in.
-void prepare_terminal(std::string& out) {
-    if (terminal_given_back) {
-        terminal_given_back = 0;
-        terminal_form.sent_known = false;
+// ---- The cursor's colour ----------------------------------------------------
+//
+// Some terminals (rxvt-unicode) draw the cursor in their default
+// foreground, which on a light terminal is black: on the black the game
+// paints, it cannot be seen. While the game draws on black, the cursor
+// takes the grey of the game's plain text (OSC 12); every way out gives
+// the terminal its own cursor colour back (OSC 112). Terminals that draw
+// the cursor as the cell under it reversed show the same grey block.
+constexpr std::string_view SET_CURSOR_COLOUR = "\x1b]12;rgb:e5/e5/e5\x1b\\";
+constexpr std::string_view RESET_CURSOR_COLOUR = "\x1b]112\x1b\\";
+volatile std::sig_atomic_t cursor_colour_set = 0;
+
+// ---- Drawing only what changed ---------------------------------------------
+//
+// On black, each write sends only the cells of the screen image that the
+// terminal does not show yet (`shown`), left to right and row by row: the
+// cursor goes the shortest way (not at all when it stands there, a few
+// unchanged cells written again when that is shorter than a move), the
+// attribute as the shorter of a change or a reset (send_attr). Blank cells
+// are written as spaces on black like any other cell, never left to an
+// erase, so a terminal that erases in its own background (GNU screen)
+// shows the same screen. A cell the terminal may show otherwise than the
+// program knows is not known and is written: all of them at the start and
+// after a resume or a resize, the other half of a two-column character
+// written over, a row scrolled in.
+//
+// An ambiguous-width character leaves the cursor one or two columns on,
+// so the next cell is placed by an absolute move. Its second column must
+// be blank on a narrow terminal: when the terminal already shows a blank
+// there in the same colours (a space, or the second half of an ambiguous
+// character), the character alone is enough; when a space follows it, the
+// character and a space; otherwise two spaces first and back (CHA), as
+// the form written through does.
+
+constexpr std::uint16_t NOT_KNOWN = 0;  // never a character's code
+ScreenImage shown;
+bool shown_needs_clear = true;  // nothing is known: cleared first (beyond the 80x24 area too)
+// Something was printed since the terminal was taken: until then there is
+// nothing to draw, not even a blank screen.
+bool image_in_use = false;
+int at_row = 0;                 // the terminal's cursor; 0: not known
+int at_column = 0;              // 0: not known, or after the last column (a wrap pending)
+// The columns of each row (1 to 24) the image changed in since the last
+// drawing (first > last: none); only they are compared. At the start, all.
+struct ChangedColumns {
+    int first[SCREEN_ROWS + 1];
+    int last[SCREEN_ROWS + 1];
+};
+ChangedColumns changed = [] {
+    ChangedColumns all{};
+    for (int r = 0; r <= SCREEN_ROWS; ++r) {
+        all.first[r] = 1;
+        all.last[r] = SCREEN_COLUMNS;
     }
+    return all;
+}();
+// The bytes of one drawing, gathered before they go out.
+std::string drawn = [] {
+    std::string s;
+    s.reserve(16384);
+    return s;
+}();
+
+ImageCell& shown_at(int row, int column) { return shown.cells[row - 1][column - 1]; }
+const ImageCell& wanted_at(int row, int column) { return image_cell(screen_image, row, column); }
+
+void mark_changed(int row, int first, int last) {
+    changed.first[row] = std::min(changed.first[row], std::max(first, 1));
+    changed.last[row] = std::max(changed.last[row], std::min(last, SCREEN_COLUMNS));
+}
+
+void mark_all_changed() {
+    for (int r = 1; r <= SCREEN_ROWS; ++r) mark_changed(r, 1, SCREEN_COLUMNS);
+}
+
+void forget_shown() {
+    shown_needs_clear = true;
+    at_row = at_column = 0;
+    mark_all_changed();
+}
+
+void not_known(int row, int column) {
+    shown_at(row, column) = ImageCell{NOT_KNOWN, {}, false};
+    mark_changed(row, column, column);
+}
+
+// The same on the terminal: the character, its halves and its colours on black.
+bool same_look(const ImageCell& a, const ImageCell& b) {
+    return a.code == b.code && a.continuation == b.continuation &&
+        (a.attr == b.attr || on_black(a.attr) == on_black(b.attr));
+}
+
+bool needs_drawing(int row, int column) {
+    if (!same_look(wanted_at(row, column), shown_at(row, column))) return true;
+    return column < SCREEN_COLUMNS && wanted_at(row, column + 1).continuation &&
+        !same_look(wanted_at(row, column + 1), shown_at(row, column + 1));
+}
+
+// `cell` of `width` columns written at (row, column): a two-column
+// character reaching outside them loses its other half, in colours the
+// terminal chooses.
+void shown_put(int row, int column, const ImageCell& cell, int width) {
+    if (column > 1 && shown_at(row, column).continuation) not_known(row, column - 1);
+    const int last = column + width - 1;
+    if (last < SCREEN_COLUMNS && shown_at(row, last + 1).continuation) not_known(row, last + 1);
+    shown_at(row, column) = cell;
+    if (width == 2) shown_at(row, column + 1) = ImageCell{' ', cell.attr, true};
+}
+
+// The bytes of a cursor move, built in place (no number has more than
+// three digits).
+struct MoveBytes {
+    char bytes[24];
+    std::size_t size = 0;
+    void add(char c) { bytes[size++] = c; }
+    void add_number(int n) {
+        if (n >= 100) add(static_cast<char>('0' + n / 100));
+        if (n >= 10) add(static_cast<char>('0' + n / 10 % 10));
+        add(static_cast<char>('0' + n % 10));
+    }
+    // "\e[" n final, n left out when it is 1.
+    void add_csi(int n, char final) {
+        add('\x1b');
+        add('[');
+        if (n != 1) add_number(n);
+        add(final);
+    }
+    void add(const MoveBytes& other) {
+        for (std::size_t i = 0; i < other.size; ++i) add(other.bytes[i]);
+    }
+};
+
+// The shortest bytes from the cursor to `column` on its row.
+MoveBytes across(int column) {
+    MoveBytes best;
+    if (at_column == column) return best;
+    if (column == 1) best.add('\r');
+    else best.add_csi(column, 'G');
+    if (at_column > 0) {
+        MoveBytes relative;
+        if (column > at_column) relative.add_csi(column - at_column, 'C');
+        else relative.add_csi(at_column - column, 'D');
+        if (relative.size < best.size) best = relative;
+    }
+    return best;
+}
+
+// The shortest bytes that put the cursor at (row, column).
+MoveBytes shortest_move(int row, int column) {
+    MoveBytes best;
+    if (at_row == row && at_column == column) return best;
+    best.add('\x1b');
+    best.add('[');
+    if (row != 1 || column != 1) best.add_number(row);
+    if (column != 1) {
+        best.add(';');
+        best.add_number(column);
+    }
+    best.add('H');
+    if (at_row <= 0) return best;
+    MoveBytes other;
+    if (at_row != row) other.add_csi(row > at_row ? row - at_row : at_row - row, row > at_row ? 'B' : 'A');
+    other.add(across(column));
+    return other.size < best.size ? other : best;
+}
+
+void move_to(std::string& out, int row, int column) {
+    const MoveBytes move = shortest_move(row, column);
+    out.append(move.bytes, move.size);
+    at_row = row;
+    at_column = column;
+}
+
+// Writes the unchanged cells from the cursor to `column` of its row again
+// instead of moving there, when that is shorter, the attribute of `next`
+// counted in. Only cells that keep the cursor's column known.
+bool write_over_to(std::string& out, int row, int column, const ImageCell& next) {
+    constexpr int LONGEST = 8;  // no move is longer than "\e[24;80H"
+    if (at_row != row || at_column <= 0 || at_column >= column || column - at_column > LONGEST) return false;
+    if (wanted_at(row, at_column).continuation) return false;
+    static std::string over;
+    over.clear();
+    Utf8Form form = terminal_form;
+    for (int c = at_column; c < column; ++c) {
+        const ImageCell& cell = wanted_at(row, c);
+        if (cell.continuation) continue;
+        if (is_ambiguous_code(cell.code)) return false;
+        send_attr(over, form, on_black(cell.attr));
+        append_character(over, cell.code, c, false);
+    }
+    send_attr(over, form, on_black(next.attr));
+    Utf8Form moved = terminal_form;
+    static std::string attr_after_move;
+    attr_after_move.clear();
+    send_attr(attr_after_move, moved, on_black(next.attr));
+    if (over.size() >= shortest_move(row, column).size + attr_after_move.size()) return false;
+    out += over;
+    terminal_form = form;
+    at_column = column;
+    return true;
+}
+
+// The cell of the image at (row, column), the cursor standing there.
+void draw_cell(std::string& out, int row, int column) {
+    const ImageCell& cell = wanted_at(row, column);
+    const int width = cell.code > 0xFF ? 2 : 1;
+    send_attr(out, terminal_form, on_black(cell.attr));
+    if (!is_ambiguous_code(cell.code)) {
+        append_character(out, cell.code, column, false);
+        shown_put(row, column, cell, width);
+        at_column = column + width > SCREEN_COLUMNS ? 0 : column + width;
+        return;
+    }
+    const ImageCell& second = shown_at(row, column + 1);
+    const ImageCell& first = shown_at(row, column);
+    const bool blank_second =
+        (second.continuation && first.code != NOT_KNOWN && is_ambiguous_code(first.code) &&
+         on_black(first.attr) == on_black(cell.attr)) ||
+        (!second.continuation && second.code == ' ' && on_black(second.attr) == on_black(cell.attr));
+    const bool space_after = column + 2 <= SCREEN_COLUMNS && wanted_at(row, column + 2).code == ' ' &&
+        !wanted_at(row, column + 2).continuation && on_black(wanted_at(row, column + 2).attr) == on_black(cell.attr);
+    const std::uint32_t cp = code_point_of(cell.code);
+    if (blank_second) {
+        append_utf8(out, cp);
+    } else if (space_after) {
+        // A wide terminal puts the space in the third column.
+        append_utf8(out, cp);
+        out += ' ';
+        const int third = column + 2;
+        if (!same_look(shown_at(row, third), wanted_at(row, third))) not_known(row, third);
+        if (third < SCREEN_COLUMNS && shown_at(row, third + 1).continuation) not_known(row, third + 1);
+    } else {
+        out += "  ";
+        append_column_move(out, column);
+        append_utf8(out, cp);
+    }
+    shown_put(row, column, cell, 2);
+    at_column = 0;
+}
+
+// What a signal handler's give-back changed, taken in.
+void take_in_give_back() {
+    if (!terminal_given_back) return;
+    terminal_given_back = 0;
+    terminal_form.sent_known = false;
+    at_row = at_column = 0;
+}
+
+// Before anything more goes to the terminal: the cursor hidden again
+// after a key wait, and on black the cursor's colour.
+void prepare_terminal(std::string& out) {
+    take_in_give_back();
     if (cursor_shown) {
         out += HIDE_CURSOR;
         cursor_shown = 0;
     }
     terminal_form.on_black = !settings.without_colours;
+    if (terminal_form.on_black && output_form() == OutputForm::UTF8 && !cursor_colour_set) {
+        out += SET_CURSOR_COLOUR;
+        cursor_colour_set = 1;
+    }
 }
 
-// CP932 output through `image` to the terminal, in the current form.
+// The window is too small and its notice stands: until the repaint, what
+// is printed goes through as it comes, as on a terminal the program knows
+// nothing of.
+bool notice_standing = false;
+
+// The UTF-8 form on black draws changes; the Shift-JIS form and NO_COLOR
+// write the program's bytes through as they come.
+bool drawing_changes() { return output_form() == OutputForm::UTF8 && !settings.without_colours && !notice_standing; }
+
+// Sends the cells of the screen image the terminal does not show yet,
+// and puts the cursor where the image has it.
+void draw_changes(std::string& out) {
+    if (!image_in_use) return;
+    take_in_give_back();
+    drawn.clear();
+    if (shown_needs_clear) {
+        for (auto& row : shown.cells)
+            for (ImageCell& cell : row) cell = ImageCell{NOT_KNOWN, {}, false};
+        send_attr(drawn, terminal_form, on_black(CellAttr{}));
+        drawn += "\x1b[2J";
+        shown_needs_clear = false;
+    }
+    for (int r = 1; r <= SCREEN_ROWS; ++r) {
+        // A character reaching into the changed columns from the left is
+        // drawn whole; what drawing marks not known on the right is
+        // drawn too (the bound is read anew).
+        for (int c = std::max(1, changed.first[r] - 1); c <= changed.last[r]; ++c) {
+            if (wanted_at(r, c).continuation || !needs_drawing(r, c)) continue;
+            if (!write_over_to(drawn, r, c, wanted_at(r, c))) move_to(drawn, r, c);
+            draw_cell(drawn, r, c);
+        }
+        changed.first[r] = SCREEN_COLUMNS + 1;
+        changed.last[r] = 0;
+    }
+    if (!drawn.empty()) {
+        prepare_terminal(out);
+        out += drawn;
+    }
+    move_to(out, screen_image.row, std::min(screen_image.column, SCREEN_COLUMNS));
+}
+
+// The terminal scrolled up a line: the row it brings in is not known.
+void scroll_shown() {
+    for (int r = 1; r < SCREEN_ROWS; ++r)
+        std::copy(std::begin(shown.cells[r]), std::end(shown.cells[r]), shown.cells[r - 1]);
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c) not_known(SCREEN_ROWS, c);
+}
+
+bool image_takes(char final) { return final != 0 && std::string_view("HfGCDJm").find(final) != std::string_view::npos; }
+
+// CP932 output into the screen image; what the image does not hold (the
+// bell, a line that scrolls the screen, an escape of another kind) goes
+// through in its place, after the changes drawn before it. The shown
+// bytes go to the capture of a test.
+void write_changes(std::string_view text, std::string* out) {
+    std::size_t shown_from = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const bool scrolls = b == '\n' && screen_image.row == SCREEN_ROWS;
+        const bool control = (b < 0x20 && b != '\r' && b != '\n' && b != '\b' && b != 0x1B) || b == 0x7F;
+        const bool other_escape = b == 0x1B && (i + 1 >= text.size() || text[i + 1] != '[');
+        bool through = scrolls || control || other_escape;
+        if (out && through) draw_changes(*out);
+        const ImagePiece piece = image_apply_piece(screen_image, text, i);
+        // The cells a character changed, the halves it split included.
+        if (piece.character && !piece.dropped)
+            mark_changed(screen_image.row, piece.column - 1, piece.column + piece.width);
+        else if (scrolls || piece.sequence.final == 'J')
+            mark_all_changed();
+        if (piece.dropped) {
+            if (captured_cp932) captured_cp932->append(text.substr(shown_from, i - shown_from));
+            shown_from = i + piece.length;
+        }
+        const std::string_view bytes = text.substr(i, piece.length);
+        i += piece.length;
+        if (piece.sequence.length != 0 && piece.sequence.final != 0 && !image_takes(piece.sequence.final)) {
+            if (out) draw_changes(*out);
+            through = true;
+        }
+        if (!out || !through) continue;
+        prepare_terminal(*out);
+        out->append(bytes);
+        if (scrolls) {
+            scroll_shown();
+            at_column = 0;
+        } else if (b != '\a') {
+            at_row = at_column = 0;  // the bell alone leaves the cursor where it was
+        }
+    }
+    if (captured_cp932) captured_cp932->append(text.substr(shown_from));
+}
+
+// CP932 output through `image` to the terminal, as it comes.
 void write_through(ScreenImage& image, std::string_view cp932_bytes) {
     if (cp932_bytes.empty()) return;
     std::string* out = terminal_bytes();
@@ -316,11 +668,11 @@ void write_through(ScreenImage& image, std::string_view cp932_bytes) {
         append_terminal_utf8(*out, cp932_bytes, terminal_form, image, captured_cp932);
         return;
     }
-    const std::string_view shown = image_apply(image, cp932_bytes, cut_bytes);
-    if (captured_cp932) captured_cp932->append(shown);
-    if (out && !shown.empty()) {
+    const std::string_view shown_bytes = image_apply(image, cp932_bytes, cut_bytes);
+    if (captured_cp932) captured_cp932->append(shown_bytes);
+    if (out && !shown_bytes.empty()) {
         prepare_terminal(*out);
-        out->append(shown);
+        out->append(shown_bytes);
     }
 }
 
@@ -329,27 +681,48 @@ void send_raw(std::string_view bytes) {
     if (std::string* out = terminal_bytes()) out->append(bytes);
 }
 
+void show_cursor() {
+    if (cursor_shown) return;
+    send_raw(SHOW_CURSOR);
+    cursor_shown = 1;
+}
+
 }  // namespace
 
-void console_write(std::string_view cp932_bytes) { write_through(screen_image, cp932_bytes); }
+void console_write(std::string_view cp932_bytes) {
+    image_in_use = true;
+    if (drawing_changes()) write_changes(cp932_bytes, terminal_bytes());
+    else write_through(screen_image, cp932_bytes);
+}
 
 void console_flush() {
+    if (drawing_changes())
+        if (std::string* out = terminal_bytes()) draw_changes(*out);
     if (pending.empty()) return;
     send_to_terminal(pending);
     pending.clear();
 }
 
 void console_show_cursor() {
-    if (cursor_shown) return;
-    send_raw(SHOW_CURSOR);
-    cursor_shown = 1;
+    if (drawing_changes())
+        if (std::string* out = terminal_bytes()) {
+            draw_changes(*out);
+            if (!cursor_colour_set) prepare_terminal(*out);
+        }
+    show_cursor();
 }
 
 void console_give_back() {
+    if (drawing_changes())
+        if (std::string* out = terminal_bytes()) draw_changes(*out);
     // Only what the form set since the terminal was last given back: a
     // second call sends nothing.
     if (terminal_form.sent_known && !(terminal_form.sent == Utf8Form::Sent{})) send_raw("\x1b[0m");
-    console_show_cursor();
+    if (cursor_colour_set) {
+        send_raw(RESET_CURSOR_COLOUR);
+        cursor_colour_set = 0;
+    }
+    show_cursor();
     console_flush();
     terminal_form.sent_known = false;
 }
@@ -357,12 +730,14 @@ void console_give_back() {
 void console_give_back_in_signal() {
     // The cursor also goes where the shell's prompt has a line of its own,
     // so what the shell writes next does not land inside the game's rows.
-    char bytes[32];
+    char bytes[48];
     std::size_t length = 0;
     auto append = [&](std::string_view text) {
         for (char c : text) bytes[length++] = c;
     };
-    append("\x1b[0m\x1b[?25h\x1b[");
+    append("\x1b[0m\x1b[?25h");
+    if (cursor_colour_set) append(RESET_CURSOR_COLOUR);
+    append("\x1b[");
     const PromptPlace place = prompt_place(screen_image);
     const int row = place.row;
     if (row >= 10) bytes[length++] = static_cast<char>('0' + row / 10);
@@ -370,27 +745,46 @@ void console_give_back_in_signal() {
     append(place.new_line ? ";1H\r\n" : ";1H");
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, bytes, length);
     cursor_shown = 1;
+    cursor_colour_set = 0;
     terminal_given_back = 1;
 }
 
 // A repaint follows a resume or a resize: the shell may have left its own
-// colours set meanwhile.
-// Drawn through a copy of the image, which they leave as it was.
+// colours set meanwhile, and the terminal may show anything. On black the
+// whole screen is drawn anew; otherwise the image's repaint goes through
+// a copy of the image, which it leaves as it was.
 void console_repaint() {
     terminal_form.sent_known = false;
-    ScreenImage copy = screen_image;
-    write_through(copy, image_repaint_text(screen_image));
+    notice_standing = false;
+    if (drawing_changes()) {
+        forget_shown();
+        image_in_use = true;
+        if (std::string* out = terminal_bytes()) draw_changes(*out);
+    } else {
+        ScreenImage copy = screen_image;
+        write_through(copy, image_repaint_text(screen_image));
+    }
     console_flush();
 }
 
 void console_show_window_notice(int rows, int columns) {
     terminal_form.sent_known = false;
     ScreenImage notice = screen_image;
+    if (drawing_changes()) console_flush();
     write_through(notice, window_notice_text(rows, columns));
+    notice_standing = true;
+    forget_shown();
     console_flush();
 }
 
-void forget_terminal_attributes() { terminal_form.sent_known = false; }
+void forget_terminal_attributes() {
+    terminal_form.sent_known = false;
+    cursor_colour_set = 0;
+    shown = ScreenImage{};
+    shown_needs_clear = false;
+    at_row = at_column = 1;
+    mark_all_changed();
+}
 
 void capture_console_output(std::string* cp932_log, std::string* written_log) {
     console_flush();
@@ -399,6 +793,11 @@ void capture_console_output(std::string* cp932_log, std::string* written_log) {
     terminal_form = Utf8Form{};
     cursor_shown = 0;
     image_clear(screen_image);
+    notice_standing = false;
+    image_in_use = false;
+    cursor_colour_set = 0;
+    if (written_log) forget_terminal_attributes();
+    else forget_shown();
 }
 
 }  // namespace kel

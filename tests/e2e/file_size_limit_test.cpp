@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/game_on_pty.h"
+#include "tests/support/terminal_model.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitIsAWriteError) {
     const int exit_code = game.wait_for_exit(15000);
     ASSERT_NE(exit_code, -1) << "the game did not end";
     EXPECT_EQ(exit_code, 1) << "1000 + n: killed by signal n";
-    EXPECT_NE(output.find("ファイルの生成に異常が有ります。\r\n\a"), std::string::npos);
+    kel::TerminalModel screen;
+    kel::model_feed(screen, output);
+    EXPECT_NE(kel::model_dump(screen).find("ファイルの生成に異常が有ります。"), std::string::npos) << kel::model_dump(screen);
+    EXPECT_EQ(screen.bells, 1);
     termios after{};
     ASSERT_EQ(tcgetattr(game.session.master, &after), 0);
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal was left raw";

@@ -114,6 +114,22 @@ struct GameOnPty {
         return shows(row, column, text);
     }
 
+    // From the main menu: a typed-in problem played to a new record with
+    // the given moves, one at a time (keys typed during a move are
+    // dropped), under `name`; ends at the again prompt.
+    ::testing::AssertionResult set_record(const std::string& digits, const std::string& moves,
+                                          const std::string& name) {
+        auto result = keys("N", 24, 44, "]   ");
+        if (result) result = keys(digits + "\r", 13, 68, digits);
+        if (result) result = keys("\r", 8, 5, "★リバース位置（");
+        const char* const COUNTS[] = {" １ ", " ２ ", " ３ ", " ４ "};
+        for (std::size_t i = 0; result && i + 1 < moves.size() && i < 4; ++i)
+            result = keys(moves.substr(i, 1), 24, 16, COUNTS[i]);
+        if (result) result = keys(moves.substr(moves.size() - 1), 8, 5, "★スコアに名前を記録します");
+        if (result) result = keys(name + "\r", 8, 5, "★もう一度しますか？");
+        return result;
+    }
+
     // How the game ended (pty_exit_code), -1 if it did not within `ms`.
     int wait_for_exit(int ms = 20000) {
         if (!pty_wait_exit(session, ms, [this](const std::string& got) { take(got); })) return -1;

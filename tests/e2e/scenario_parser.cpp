@@ -238,6 +238,8 @@ bool parse_line(const std::vector<Token>& t, int line, Scenario& scenario, std::
         scenario.locale = t[1].text;
     } else if (word == "input-pipe") {
         scenario.input_pipe = true;
+    } else if (word == "no-background-erase") {
+        scenario.no_background_erase = true;
     } else if (word == "dat") {
         if (!count_is(2) || !t[1].quoted) return error = "'dat' takes one text", false;
         scenario.has_fixture = true;

@@ -19,6 +19,8 @@
 //     locale "ja_JP.SJIS"         LANG, and a Shift-JIS terminal model; the
 //                                 scenario is skipped where the machine lacks it
 //     input-pipe                  standard input a pipe, not the terminal
+//     no-background-erase         a terminal whose erase leaves its own
+//                                 background (GNU screen), not the current one
 //     dat "line"                  a line of the KEL.DAT fixture (CR LF added)
 //     dat-repeat 998 "text {n}"   that many lines, numbered from 1
 //   Steps (each waits for the output to settle and for its checks to hold):
@@ -36,11 +38,13 @@
 //     saw ROW COL "text" [ATTR]         the text stood there at some moment
 //     saw-attr ROW COL ATTR             during the step
 //     cursor ROW COL                    the cursor stands there, shown, and the
-//                                       attributes are the terminal's own
+//                                       attributes and the cursor's colour are
+//                                       the terminal's own
 //     typed-japanese                    a player typed Japanese (a name): the English
 //                                       run's check skips the step's screen
 //     on-black                          every cell in the game's colours, none
-//                                       in the terminal's (model_all_on_black)
+//                                       in the terminal's (model_all_on_black),
+//                                       and the cursor in a colour of its own
 //   KEL.DAT once the program has ended (byte for byte):
 //     dat-after "line"   dat-after-repeat N "text {n}"
 //     dat-after-same     (the fixture, unchanged)
@@ -97,6 +101,7 @@ struct Scenario {
     std::string locale;
     std::string locale_path;  // LOCPATH for the game, when the locale was built here
     bool input_pipe = false;
+    bool no_background_erase = false;
     bool has_fixture = false;
     std::string fixture;  // CP932
     std::vector<Step> steps;

@@ -114,14 +114,19 @@ bool read_file(const std::string& path, std::string& bytes) {
         case CheckKind::SAW_ATTR:
             if (model_attr(model, check.row, check.column) == attr) return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure() << "another attribute at (" << check.row << "," << check.column << ")";
-        case CheckKind::ON_BLACK: return model_all_on_black(model);
+        case CheckKind::ON_BLACK:
+            // A terminal that draws the cursor in its own foreground would
+            // draw it black on black.
+            if (model.cursor_colour.empty()) return ::testing::AssertionFailure() << "the cursor in the terminal's colour";
+            return model_all_on_black(model);
         case CheckKind::CURSOR:
             if (model.row == check.row && model.column == check.column && model.cursor_visible &&
-                model.current == Attr{})
+                model.current == Attr{} && model.cursor_colour.empty())
                 return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure()
                 << "the cursor at (" << model.row << "," << model.column << ")"
-                << (model.cursor_visible ? "" : ", hidden") << (model.current == Attr{} ? "" : ", attributes set");
+                << (model.cursor_visible ? "" : ", hidden") << (model.current == Attr{} ? "" : ", attributes set")
+                << (model.cursor_colour.empty() ? "" : ", in the colour " + model.cursor_colour);
     }
     return ::testing::AssertionFailure();
 }
@@ -161,6 +166,7 @@ public:
         for (int i = 0; i < 2; ++i) {
             readings_[i].model->ambiguous = widths[i];
             readings_[i].model->input = scenario.locale.empty() ? ModelInput::UTF8 : ModelInput::SHIFT_JIS;
+            readings_[i].model->background_erase = !scenario.no_background_erase;
         }
     }
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "terminal/screen.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
 
@@ -60,63 +60,19 @@ uid_t free_user(uid_t from) {
 }
 
 // One game of one player, in a pseudo-terminal.
-struct Game {
-    PtySession session;
-    std::unique_ptr<TerminalModel> screen = std::make_unique<TerminalModel>();
-
+struct Game : GameOnPty {
     bool start(uid_t player, const std::string& folder, const std::vector<std::string>& extra = {}) {
-        PtyLaunch launch;
-        launch.binary = "/usr/bin/setpriv";
         const std::string id = std::to_string(player);
-        launch.args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", GAME, "/L10"};
+        PtyLaunch launch = game_launch(folder, {"--reuid=" + id, "--regid=" + id, "--clear-groups", GAME, "/L10"});
+        launch.binary = "/usr/bin/setpriv";
         launch.args.insert(launch.args.end(), extra.begin(), extra.end());
-        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + folder};
-        launch.directory = folder;
-        return pty_launch(session, launch);
-    }
-
-    // Reads the output until the screen reads `text` at (row, column) and
-    // the game sleeps in its key wait.
-    ::testing::AssertionResult shows(int row, int column, const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::string got = pty_read(session, 20);
-            if (!got.empty()) {
-                model_feed(*screen, got);
-                continue;
-            }
-            if (model_reads(*screen, row, column, text) && pty_sleeping(session)) return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-            << "the screen never read " << text << " at (" << row << "," << column << "):\n"
-            << model_dump(*screen);
-    }
-
-    ::testing::AssertionResult keys(const std::string& bytes, int row, int column, const std::string& text) {
-        if (!pty_send(session, bytes)) return ::testing::AssertionFailure() << "the game takes no keys";
-        return shows(row, column, text);
-    }
-
-    // A typed-in problem played to a new record with the given moves, one
-    // at a time (keys typed during a move are dropped), under `name`.
-    ::testing::AssertionResult set_record(const std::string& digits, const std::string& moves,
-                                          const std::string& name) {
-        auto result = keys("N", 24, 44, "]   ");
-        if (result) result = keys(digits + "\r", 13, 68, digits);
-        if (result) result = keys("\r", 8, 5, "★リバース位置（");
-        const char* const COUNTS[] = {" １ ", " ２ ", " ３ "};
-        for (std::size_t i = 0; result && i + 1 < moves.size() && i < 3; ++i)
-            result = keys(moves.substr(i, 1), 24, 16, COUNTS[i]);
-        if (result) result = keys(moves.substr(moves.size() - 1), 8, 5, "★スコアに名前を記録します");
-        if (result) result = keys(name + "\r", 8, 5, "★もう一度しますか？");
-        return result;
+        return GameOnPty::start(launch);
     }
 
     // Esc at the menu: the exit status.
     int leave() {
-        pty_send(session, "\x1b");
-        bool ended = pty_wait_exit(session, 15000, [&](const std::string& got) { model_feed(*screen, got); });
-        return ended ? pty_exit_code(session) : -1;
+        type("\x1b");
+        return wait_for_exit(15000);
     }
 };
 

@@ -176,7 +176,7 @@ TEST(StartUpChecks, TheNoticeIsInTheLanguageOfTheScreens) {
 TEST(StartUpChecks, TooFewDescriptorsGiveAClearMessage) {
     TempFolder folder("kel-descriptors");
     ASSERT_FALSE(folder.path.empty());
-    const std::string too_many = "ディスク上の総ファイル数が限界です。\r\n\a";
+    const std::string too_many = "ディスク上の総ファイル数が限界です。";
     bool saw_too_many = false, saw_start = false;
     // Below 4 the program's own libraries cannot be loaded.
     for (int limit = 4; limit <= 20 && !saw_start; ++limit) {
@@ -192,9 +192,12 @@ TEST(StartUpChecks, TooFewDescriptorsGiveAClearMessage) {
                 shown.erase(at, cursor.size());
         if (shown.ends_with("\x1b[0m")) shown.resize(shown.size() - 4);
         EXPECT_EQ(shown.find("?"), std::string::npos) << "a question mark of a failed conversion";
+        TerminalModel screen;
+        model_feed(screen, run.out);
+        const std::string last_line = model_text(screen, std::max(1, screen.row - 1), 1, MODEL_COLUMNS);
         if (run.exit_code == 0) {
             saw_start = true;
-        } else if (shown.ends_with(too_many)) {
+        } else if (last_line.starts_with(too_many) && screen.column == 1 && screen.bells == 1) {
             saw_too_many = true;
             EXPECT_EQ(run.exit_code, 1);
         } else {

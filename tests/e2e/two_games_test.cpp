@@ -64,21 +64,6 @@ struct Game : GameOnPty {
         return GameOnPty::start(launch);
     }
 
-    // A typed-in problem played to a new record with the given moves, one
-    // at a time (keys typed during a move are dropped).
-    ::testing::AssertionResult set_record(const std::string& digits, const std::string& moves,
-                                          const std::string& name) {
-        auto result = keys("N", 24, 44, "]   ");
-        if (result) result = keys(digits + "\r", 13, 68, digits);
-        if (result) result = keys("\r", 8, 5, "★リバース位置（");
-        const char* const COUNTS[] = {" １ ", " ２ ", " ３ ", " ４ "};
-        for (std::size_t i = 0; result && i + 1 < moves.size() && i < 4; ++i)
-            result = keys(moves.substr(i, 1), 24, 16, COUNTS[i]);
-        if (result) result = keys(moves.substr(moves.size() - 1), 8, 5, "★スコアに名前を記録します");
-        if (result) result = keys(name + "\r", 8, 5, "★もう一度しますか？");
-        return result;
-    }
-
     int wait_exit() { return wait_for_exit(15000); }
 };
 

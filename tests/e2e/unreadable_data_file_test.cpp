@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal_model.h"
 
 namespace fs = std::filesystem;
 
@@ -45,10 +46,18 @@ TEST(UnreadableDataFile, TheGameStopsOnADataFileItCannotRead) {
     const bool still_a_folder = fs::is_directory(dir / "KEL.DAT");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    // The message last, then the terminal's own colours and its cursor back.
-    const std::string message = "オープンされていないファイルをアクセスしました。\r\n\a\x1b[0m\x1b[?25h";
-    ASSERT_GE(written.size(), message.size());
-    EXPECT_EQ(written.substr(written.size() - message.size()), message);
+    // The message last, on a line of its own with the bell, then the
+    // terminal's own colours and its cursor back.
+    kel::TerminalModel screen;
+    kel::model_feed(screen, written);
+    ASSERT_GE(screen.row, 2) << kel::model_dump(screen);
+    EXPECT_TRUE(kel::model_reads(screen, screen.row - 1, 1, "オープンされていないファイルをアクセスしました。"))
+        << kel::model_dump(screen);
+    EXPECT_EQ(screen.column, 1);
+    EXPECT_EQ(screen.bells, 1);
+    EXPECT_EQ(screen.current, kel::Attr{});
+    EXPECT_TRUE(screen.cursor_visible);
+    EXPECT_EQ(screen.cursor_colour, "");
     EXPECT_TRUE(still_a_folder);
 }
 

@@ -58,13 +58,14 @@ protected:
     void SetUp() override { reset_library_state(); }
     ScreenCapture capture;
 
-    // The screen as it stands while the error line is shown: everything
-    // before row 24 is redrawn by the status line.
+    // The screen as it stands while the error line is shown: what went
+    // to the terminal by the last wait, before the status line was drawn
+    // over row 24.
     TerminalModel before_status_line() const {
         TerminalModel model;
         model.ambiguous = GetParam();
         model_feed(model, ScreenCapture::cleared_by_the_program());
-        model_feed(model, capture.written.substr(0, capture.written.rfind("\x1b[24;5H")));
+        model_feed(model, capture.written);
         return model;
     }
     TerminalModel after() const { return capture.screen(GetParam()); }
@@ -139,8 +140,11 @@ TEST_P(EntryScreen, EscOrAnEmptyFieldEndsWithoutAnErrorLine) {
         capture.clear();
         script_console_input(keys);
         enter_problem();
-        EXPECT_TRUE(
-            model_reads(before_status_line(), 24, 5, utf8_from_cp932(shown(TEXT_ENTRY_PROMPT).substr(0, 29)), BRIGHT_GREEN));
+        // The keys were there before the prompt waited for them: it was
+        // printed (in bright green), and the status line drawn over it
+        // before anything went to the terminal.
+        EXPECT_NE(capture.cp932.find("\x1b[24;5H\x1b[1;32m" + std::string(shown(TEXT_ENTRY_PROMPT).substr(0, 29))),
+                  std::string::npos);
         EXPECT_EQ(capture.cp932.find(shown(TEXT_ERROR_BAD_SEQUENCE).substr(0, 10)), std::string::npos);
         expect_status_line(after());
     }

@@ -248,8 +248,8 @@ TEST_F(BoardView, MarkersAboveAndBelow) {
 
 // A move goes out in one write per step of its animation: the column form
 // shows the red old prefix before its pause and the rest after it; the
-// block form sends the whole move at once. Together the writes are the
-// bytes the move always sent.
+// block form sends the whole move at once. Together the writes draw the
+// screen the move always drew.
 TEST_F(BoardView, AMoveReachesTheTerminalInOneWritePerAnimationStep) {
     struct Case {
         const char* name;
@@ -273,11 +273,11 @@ TEST_F(BoardView, AMoveReachesTheTerminalInOneWritePerAnimationStep) {
             start_play(play, "", 0);
         };
         start();
-        std::string expected;
+        TerminalModel expected;
         {
             ScreenCapture cap;
             forward(5);
-            expected = cap.written;
+            expected = cap.screen();
         }
         start();
         WriteRecorder recorder;
@@ -285,9 +285,9 @@ TEST_F(BoardView, AMoveReachesTheTerminalInOneWritePerAnimationStep) {
         console_flush();
         std::vector<std::string> writes = recorder.writes();
         ASSERT_EQ(writes.size(), c.writes);
-        std::string all;
-        for (const std::string& w : writes) all += w;
-        EXPECT_EQ(all, expected);
+        TerminalModel all;
+        for (const std::string& w : writes) model_feed(all, w);
+        EXPECT_TRUE(model_same_screen(expected, all));
         if (!c.block) {
             TerminalModel s;
             model_feed(s, writes[0]);

@@ -101,6 +101,7 @@ ScriptedRun run_with_keys(const std::function<void()>& screen, const std::vector
         screen();
         set_key_source_for_test(nullptr);
         script = nullptr;
+        console_flush();
         run.written = capture.written;
     }
     run.finished = s.shown_each && s.next == steps.size();
@@ -116,6 +117,7 @@ ScriptedRun run_with_keys(const std::function<void()>& screen, const std::vector
 TerminalModel run_screen(const ScriptedRun& run, AmbiguousWidth width) {
     TerminalModel model;
     model.ambiguous = width;
+    model_feed(model, ScreenCapture::cleared_by_the_program());
     model_feed(model, run.written);
     return model;
 }

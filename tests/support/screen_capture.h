@@ -32,6 +32,7 @@ struct ScreenCapture {
     // The screen after everything written so far, on a terminal that the
     // program cleared at its start (on black, in the UTF-8 form).
     TerminalModel screen(AmbiguousWidth width = AmbiguousWidth::NARROW) const {
+        console_flush();  // what was drawn since the last wait
         TerminalModel model;
         model.ambiguous = width;
         model_feed(model, cleared_by_the_program());

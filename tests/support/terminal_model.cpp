@@ -1,6 +1,6 @@
 // The terminal model: a byte parser for the few controls the program uses
-// (cursor addressing, clearing, erase in line, SGR attributes, BS, CR, LF,
-// BEL) over an 80x24 grid of cells.
+// (cursor addressing and moves, clearing, erase in line, SGR attributes,
+// the cursor's colour, BS, CR, LF, BEL) over an 80x24 grid of cells.
 #include "tests/support/terminal_model.h"
 
 #include <iconv.h>
@@ -128,9 +128,11 @@ void split_pairs(TerminalModel& m, int row, int first, int last) {
     if (last < MODEL_COLUMNS && cell_at(m, row, last + 1).continuation) blank(cell_at(m, row, last + 1));
 }
 
-// Terminals erase with the current background (and colour).
+// Terminals erase with the current background (and colour), but for
+// those without background colour erase.
 Cell erased(const TerminalModel& m) {
     Cell c;
+    if (!m.background_erase) return c;
     c.attr.fg = m.current.fg;
     c.attr.bg = m.current.bg;
     c.attr.bright_bg = m.current.bright_bg;
@@ -206,6 +208,16 @@ void control_sequence(TerminalModel& m, std::string_view params, std::string_vie
             m.column = std::min(at_least_one(1), MODEL_COLUMNS);
             break;
         case 'G': m.column = std::min(at_least_one(0), MODEL_COLUMNS); break;
+        case 'A':
+            m.row = std::max(1, m.row - at_least_one(0));
+            m.column = in_line;
+            break;
+        case 'B':
+            m.row = std::min(MODEL_ROWS, m.row + at_least_one(0));
+            m.column = in_line;
+            break;
+        case 'C': m.column = std::min(MODEL_COLUMNS, in_line + at_least_one(0)); break;
+        case 'D': m.column = std::max(1, in_line - at_least_one(0)); break;
         case 'J':
             if (numbers[0] == 2)
                 for (auto& row : m.cells)
@@ -225,6 +237,16 @@ void control_sequence(TerminalModel& m, std::string_view params, std::string_vie
 // text ends inside it.
 std::size_t escape_sequence(TerminalModel& m, std::string_view text, std::size_t i) {
     if (i + 1 >= text.size()) return 0;
+    if (text[i + 1] == ']') {
+        // An operating system command, ended by BEL or ST ("\e\\").
+        std::size_t end = i + 2;
+        while (end < text.size() && text[end] != '\a' && text[end] != '\x1b') ++end;
+        if (end >= text.size() || (text[end] == '\x1b' && end + 1 >= text.size())) return 0;
+        const std::string_view command = text.substr(i + 2, end - i - 2);
+        if (command.starts_with("12;")) m.cursor_colour = std::string(command.substr(3));
+        else if (command == "112") m.cursor_colour.clear();
+        return end - i + (text[end] == '\a' ? 1 : 2);
+    }
     if (text[i + 1] != '[') return 2;  // unknown escape: dropped with the byte after it
     std::size_t k = i + 2;
     std::size_t params_end, intermediates_end;
@@ -284,6 +306,7 @@ void model_reset(TerminalModel& model) {
     model.column = 1;
     model.current = Attr{};
     model.cursor_visible = true;
+    model.cursor_colour.clear();
     model.pending.clear();
     model.bells = 0;
 }

@@ -96,13 +96,20 @@ struct TerminalModel {
     int column = 1;
     Attr current;
     bool cursor_visible = true;  // "\e[?25l" hides it, "\e[?25h" shows it
+    // The colour the cursor is drawn in, as OSC 12 set it; empty: the
+    // terminal's own (at the start and after OSC 112).
+    std::string cursor_colour;
+    // An erase paints the current background (xterm, tmux); false: it
+    // leaves the terminal's own (GNU screen, which has no background
+    // colour erase).
+    bool background_erase = true;
     AmbiguousWidth ambiguous = AmbiguousWidth::NARROW;
     ModelInput input = ModelInput::UTF8;
     std::string pending;  // an incomplete sequence or character between feeds
     int bells = 0;
 };
 
-void model_reset(TerminalModel& model);  // blank grid, cursor home, same modes
+void model_reset(TerminalModel& model);  // blank grid, cursor home, the terminal's own cursor colour, same modes
 void model_feed(TerminalModel& model, std::string_view bytes);
 
 // The characters shown from (row, column) over `columns` columns, as UTF-8.

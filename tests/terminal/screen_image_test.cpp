@@ -218,17 +218,21 @@ TEST(WindowNotice, FitsTheWindowAndNamesBothSizes) {
     }
 }
 
-// The flush itself: what was printed goes out in one write, byte for
-// byte what the terminal gets when the output is caught.
+// The flush itself: what was printed goes out in one write: byte for
+// byte what the terminal gets when the output is caught in the Shift-JIS
+// form; in UTF-8 the same screen, drawn whole on a terminal that showed
+// anything before.
 TEST(Flush, SendsThePrintsSinceTheLastFlushInOneWrite) {
     for (OutputForm form : {OutputForm::UTF8, OutputForm::SHIFT_JIS}) {
         SCOPED_TRACE(form == OutputForm::UTF8 ? "UTF-8" : "Shift-JIS");
         reset_terminal_state();
         set_output_form(form);
         std::string expected;
+        TerminalModel expected_screen;
         {
             ScreenCapture cap;
             draw_busy_screen();
+            expected_screen = cap.screen();
             expected = cap.written;
         }
         WriteRecorder recorder;
@@ -237,7 +241,11 @@ TEST(Flush, SendsThePrintsSinceTheLastFlushInOneWrite) {
         console_flush();
         std::vector<std::string> writes = recorder.writes();
         ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(writes[0], expected);
+        TerminalModel sent;
+        model_feed(sent, "\x1b[7mwhat the shell left");
+        model_feed(sent, writes[0]);
+        if (form == OutputForm::SHIFT_JIS) EXPECT_EQ(writes[0], expected);
+        else EXPECT_TRUE(model_same_screen(expected_screen, sent));
 
         console_flush();
         EXPECT_TRUE(recorder.writes().empty()) << "an empty flush writes nothing";
@@ -248,10 +256,16 @@ TEST(Flush, SendsThePrintsSinceTheLastFlushInOneWrite) {
         pause_tenth();
         locate(1, 2);
         ring_bell();
-        // (In UTF-8 the reset after the busy screen's last colour, yellow,
-        // goes out with the next text.)
-        const std::string a = form == OutputForm::UTF8 ? "\x1b[1;1H\x1b[37ma" : "\x1b[1;1Ha";
-        EXPECT_EQ(recorder.writes(), (std::vector<std::string>{a, "\x1b[1;2H\a"}));
+        writes = recorder.writes();
+        ASSERT_EQ(writes.size(), 2u);
+        if (form == OutputForm::SHIFT_JIS) {
+            EXPECT_EQ(writes, (std::vector<std::string>{"\x1b[1;1Ha", "\x1b[1;2H\a"}));
+        } else {
+            // The cursor already stands after the "a" when the bell rings.
+            model_feed(sent, writes[0]);
+            EXPECT_TRUE(model_reads(sent, 1, 1, "a", PLAIN));
+            EXPECT_EQ(writes[1], "\a");
+        }
     }
     set_output_form(OutputForm::UTF8);
 }
