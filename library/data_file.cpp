@@ -18,6 +18,11 @@
 //     takes no new file, write in place.
 //  8. Sync: the file before the rename, the folder after it.
 //
+// The shared library (shared_data_file) takes the same steps through the
+// descriptor opened at the start: its lock is on the file itself, it is
+// always written in place, and nothing is ever made beside it (no lock
+// file, no temporary, no records put aside).
+//
 // Promises: a reader finds the old library or the new at every moment,
 // also after a kill or a power cut at any step; no save writes without
 // the lock; a save that says it saved has the new library on disk; a file
@@ -35,6 +40,7 @@
 
 #include "library/file_lock.h"
 #include "library/file_target.h"
+#include "library/in_place_write.h"
 #include "library/library.h"
 #include "library/library_merge.h"
 #include "library/record_format.h"
@@ -96,45 +102,32 @@ LockWait lock_wait(bool saving) {
     return wait;
 }
 
-int read_contents(const FileTarget& target, DataFileContents& contents, FileIdentity& identity,
-                  bool follow_link = false) {
-    DataFileParser parser;
+// How the real reader takes in the file's bytes.
+FileReading reading_into(DataFileParser& parser) {
     FileReading reading;
     reading.sink = [&parser](std::string_view bytes) { parse_data_chunk(parser, bytes); };
     reading.may_skip = [&parser] { return parser_passes_over_line(parser); };
+    return reading;
+}
+
+int read_contents(const FileTarget& target, DataFileContents& contents, FileIdentity& identity,
+                  bool follow_link = false) {
+    DataFileParser parser;
+    FileReading reading = reading_into(parser);
     reading.follow_link = follow_link;
     int error = read_file_target(target, reading, identity);
     contents = finish_data_parse(parser);
     return error;
 }
 
-// The shared library, read through its descriptor from the start.
+// The shared library, read through its descriptor.
 int read_shared_contents(DataFileContents& contents, FileIdentity& identity) {
-    const int fd = shared_data_file.fd;
-    identity = FileIdentity{};
     DataFileParser parser;
-    struct stat info;
-    if (fstat(fd, &info) != 0) return errno;
-    identity = identity_of(info);
-    std::vector<char> buffer(65536);
-    int error = 0;
-    for (off_t at = 0;;) {
-        // A hole to the end of a sparse file is passed over unread.
-        if (parser_passes_over_line(parser)) {
-            off_t data = lseek(fd, at, SEEK_DATA);
-            if (data < 0 && errno == ENXIO) break;
-            if (data > at) at = data;
-        }
-        ssize_t n = pread(fd, buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        parse_data_chunk(parser, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-        at += n;
-    }
+    int error = read_descriptor(shared_data_file.fd, reading_into(parser), identity);
     contents = finish_data_parse(parser);
     return error;
 }
+
 
 bool same_problems(const Problems& a, const Problems& b) {
     if (a.size() != b.size()) return false;
@@ -202,19 +195,66 @@ int save_under_lock(FileTarget& target, const Problems& ours, MergeResult& merge
     return 0;
 }
 
+// The shared library's save: the same steps through its descriptor, under
+// the lock of the file itself, always written in place, so that nothing
+// is ever made in its folder. 0, ESTALE to try again, or an errno.
+int save_shared_under_lock(const Problems& ours, MergeResult& merged, FileIdentity& saved) {
+    const int fd = shared_data_file.fd;
+    DataFileContents theirs;
+    FileIdentity identity;
+    if (int error = read_shared_contents(theirs, identity)) return error;
+    merged = merge_libraries(loaded_problems, ours, theirs.problems);
+    if (same_problems(merged.problems, theirs.problems)) {
+        saved = identity;  // the file holds all of it already
+        return 0;
+    }
+    if (theirs.kept_lost != 0) return EFBIG;
+    if (int error = write_in_place_descriptor(fd, format_data_file(merged.problems, theirs.kept), identity))
+        return error;
+    struct stat info;
+    if (fstat(fd, &info) != 0) return errno;
+    saved = identity_of(info);
+    return 0;
+}
+
+int save_shared(const Problems& ours, MergeResult& merged, FileIdentity& saved) {
+    const int fd = shared_data_file.fd;
+    struct stat info;
+    if (fstat(fd, &info) != 0) return errno;
+    // Nothing changed in this run and the file is the one it read.
+    if (same_problems(ours, loaded_problems) && same_identity(identity_of(info), loaded_identity)) {
+        merged.problems = ours;
+        saved = loaded_identity;
+        return 0;
+    }
+    int error = lock_descriptor(fd, false, lock_wait(true));
+    for (int attempt = 0; error == 0 && attempt < SAVE_ATTEMPTS; ++attempt) {
+        error = save_shared_under_lock(ours, merged, saved);
+        if (error != ESTALE) break;
+    }
+    unlock_descriptor(fd);
+    return error;
+}
+
 }  // namespace
 
 namespace {
 
 LoadResult load_shared_library() {
+    const int fd = shared_data_file.fd;
+    // Not while a save is under way, as far as the wait allows.
+    const int lock_error = lock_descriptor(fd, true, lock_wait(false));
     DataFileContents contents;
-    if (int error = read_shared_contents(contents, loaded_identity)) {
+    const int error = read_shared_contents(contents, loaded_identity);
+    unlock_descriptor(fd);
+    if (error != 0) {
         forget_loaded_file();
         return load_result_of_errno(error);
     }
     using_shared = true;
-    // Its save is not built yet.
-    sure_to_fail = true;
+    // A file system that gives no lock, or a line the reader could not
+    // hold: no save can succeed.
+    sure_to_fail = (lock_error != 0 && lock_error != ETIMEDOUT) || contents.kept_lost != 0;
     loaded_problems = std::move(contents.problems);
     fill_library(loaded_problems);
     return LoadResult::OK;
@@ -299,12 +339,14 @@ SaveResult save_library() {
     if (count > 0 && library.problems[count].record == 0) --count;
     Problems ours(library.problems + 1, library.problems + 1 + count);
 
-    if (using_shared) return same_problems(ours, loaded_problems) ? SaveResult::OK : SaveResult::CREATE_FAILED;
     FileTarget target;
     MergeResult merged;
     FileIdentity saved;
     int error = 0;
-    for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
+    // The shared library has no room for records put aside: a stop that
+    // ends the wait for its lock fails the save.
+    if (using_shared) error = save_shared(ours, merged, saved);
+    for (int attempt = 0; !using_shared && attempt < SAVE_ATTEMPTS; ++attempt) {
         error = find_file_target(target, DATA_FILE_NAME);
         if (error != 0) break;
         // Nothing changed in this run and the file is the one it read:
@@ -321,7 +363,7 @@ SaveResult save_library() {
     }
     // A stop came while another game held the lock: this run's records
     // are put aside for the next save, instead of being lost.
-    if (error == ETIMEDOUT) {
+    if (error == ETIMEDOUT && !using_shared) {
         error = write_stash(target, ours, loaded_problems);
         close_file_target(target);
         return error == 0 ? SaveResult::SET_ASIDE : result_of_errno(error);

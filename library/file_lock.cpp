@@ -106,6 +106,8 @@ int lock_descriptor(int fd, bool shared, const LockWait& wait) {
     }
 }
 
+void unlock_descriptor(int fd) { try_lock(fd, F_UNLCK); }
+
 int lock_target(FileTarget& target, bool shared, const LockWait& wait) {
     if (target.lock_fd >= 0) close(target.lock_fd);
     target.lock_fd = shared ? open_read_lock(target) : open_save_lock(target);

@@ -33,6 +33,8 @@ struct LockWait {
 // of a file system that takes no lock (ENOLCK, EOPNOTSUPP, ...; EBADF for
 // an exclusive lock on a descriptor not open for writing).
 int lock_descriptor(int fd, bool shared, const LockWait& wait);
+// Gives the lock taken on `fd` back, the descriptor kept open.
+void unlock_descriptor(int fd);
 
 // Takes the lock of the target (see above), held until
 // close_file_target. The same results. A reader finds no lock file where

@@ -143,6 +143,28 @@ int refresh_file_target(FileTarget& target) {
     return 0;
 }
 
+int read_descriptor(int fd, const FileReading& reading, FileIdentity& identity) {
+    identity = FileIdentity{};
+    struct stat info;
+    if (fstat(fd, &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EISDIR;
+    if (lseek(fd, 0, SEEK_SET) != 0) return errno;
+    identity = identity_of(info);
+    std::vector<char> buffer(65536);
+    for (;;) {
+        if (reading.may_skip && reading.may_skip()) {
+            off_t here = lseek(fd, 0, SEEK_CUR);
+            if (here >= 0 && lseek(fd, here, SEEK_DATA) < 0 && errno == ENXIO) break;  // a hole to the end
+        }
+        ssize_t n = read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        reading.sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    return 0;
+}
+
 int read_file_target(const FileTarget& target, const FileReading& reading, FileIdentity& identity) {
     identity = FileIdentity{};
     if (!target.exists) return 0;
@@ -151,25 +173,7 @@ int read_file_target(const FileTarget& target, const FileReading& reading, FileI
     int fd = openat(target.dir_fd, target.name.c_str(),
                     O_RDONLY | O_NONBLOCK | O_CLOEXEC | (reading.follow_link ? 0 : O_NOFOLLOW));
     if (fd < 0) return errno;
-    int error = 0;
-    struct stat info;
-    if (fstat(fd, &info) != 0) error = errno;
-    else if (!S_ISREG(info.st_mode)) error = EISDIR;
-    if (error == 0) {
-        identity = identity_of(info);
-        std::vector<char> buffer(65536);
-        for (;;) {
-            if (reading.may_skip && reading.may_skip()) {
-                off_t here = lseek(fd, 0, SEEK_CUR);
-                if (here >= 0 && lseek(fd, here, SEEK_DATA) < 0 && errno == ENXIO) break;  // a hole to the end
-            }
-            ssize_t n = read(fd, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) error = errno;
-            if (n <= 0) break;
-            reading.sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-        }
-    }
+    const int error = read_descriptor(fd, reading, identity);
     close(fd);
     return error;
 }

@@ -64,6 +64,8 @@ struct FileReading {
 // 0 (also when there is no file: nothing read), EISDIR for what is not a
 // regular file, or an errno.
 int read_file_target(const FileTarget& target, const FileReading& reading, FileIdentity& identity);
+// The same for a file already open, read from its start.
+int read_descriptor(int fd, const FileReading& reading, FileIdentity& identity);
 
 // May the player write the file? The kernel's answer for an ordinary
 // user; for the superuser, who may write anything, the answer the mode

@@ -125,9 +125,7 @@ int front_from_copy(int fd, off_t copy_at, off_t length) {
 // failed step up to 4 the mark goes back to byte 0, then the front from
 // the copy, and the error is returned; after step 4 nothing fails.
 // Every name of a file with several links sees the new text.
-int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected) {
-    int fd = openat(target.dir_fd, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+int write_in_place_descriptor(int fd, std::string_view text, const FileIdentity& expected) {
     struct stat info;
     int error = 0;
     Layout layout;
@@ -145,13 +143,9 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     if (error == 0 && text.empty()) {
         error = truncate_file(fd, 0);
         if (error == 0) error = sync_file(fd);
-        close(fd);
         return error;
     }
-    if (error != 0) {
-        close(fd);
-        return error;
-    }
+    if (error != 0) return error;
 
     const off_t old_size = layout.size;
     const off_t old_length = layout.text_length;
@@ -183,7 +177,6 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     if (error == 0) error = sync_file(fd);
     if (error != 0) {
         [[maybe_unused]] int ignored = truncate_file(fd, old_size);
-        close(fd);
         return error;
     }
 
@@ -204,7 +197,6 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
         if (write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), 0) == 0 && sync_file(fd) == 0 &&
             front_from_copy(fd, copy_at, old_length) == 0 && truncate_file(fd, old_length) == 0)
             sync_file(fd);
-        close(fd);
         return error;
     }
 
@@ -212,8 +204,15 @@ int write_in_place(const FileTarget& target, std::string_view text, const FileId
     // leaves the copy behind N, which the next write drops, and the save
     // stands.
     if (truncate_file(fd, new_length) == 0) sync_file(fd);
-    close(fd);
     return 0;
+}
+
+int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected) {
+    int fd = openat(target.dir_fd, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = write_in_place_descriptor(fd, text, expected);
+    if (close(fd) != 0 && error == 0) return errno == EINTR ? 0 : errno;
+    return error;
 }
 
 }  // namespace kel

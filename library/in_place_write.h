@@ -15,4 +15,8 @@ namespace kel {
 // errno.
 int write_in_place(const FileTarget& target, std::string_view text, const FileIdentity& expected);
 
+// The same through a descriptor of the file already open for reading and
+// writing (and locked by the caller), which stays open.
+int write_in_place_descriptor(int fd, std::string_view text, const FileIdentity& expected);
+
 }  // namespace kel

@@ -59,6 +59,7 @@ bool give_up_group(gid_t started_with) {
 }  // namespace
 
 bool open_shared_data_file(std::string_view path) {
+    close_shared_data_file();
     shared_data_file = SharedDataFile{};
     shared_data_file.path = std::string(path);
     const gid_t started_with = getegid();

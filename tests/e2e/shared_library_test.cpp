@@ -175,6 +175,8 @@ std::string version_in(uid_t player, const std::string& folder) {
     return text;
 }
 
+const std::string CANNOT_SAVE = "※注意※　ここには保存できません。";
+
 }  // namespace
 
 // The version tells which library a start in the current folder would use.
@@ -187,6 +189,34 @@ TEST_F(SharedLibrary, TheVersionSaysWhichLibraryAStartHereUses) {
     ASSERT_EQ(chmod(SHARED_FILE.c_str(), 0644), 0);
     EXPECT_EQ(version_in(player_a, folder_a),
               version + "Library: ./KEL.DAT; the shared one, " + SHARED_FILE + ", cannot be opened:\n  Permission denied\n");
+}
+
+// Two players, each in a folder of their own, both playing before either
+// leaves: each record reaches the shared file, merged, and nothing else is
+// made in the shared folder or in the players' folders.
+TEST_F(SharedLibrary, BothPlayersRecordsEndUpInTheSharedFile) {
+    Game a, b;
+    ASSERT_TRUE(a.start(player_a, folder_a));
+    ASSERT_TRUE(b.start(player_b, folder_b));
+    ASSERT_TRUE(a.shows(8, 5, "★メニュー"));
+    ASSERT_TRUE(b.shows(8, 5, "★メニュー"));
+    EXPECT_FALSE(model_reads(*a.screen, 24, 5, CANNOT_SAVE));
+    ASSERT_TRUE(a.set_record("2345678901", "90", "AAA"));
+    ASSERT_TRUE(b.set_record("1098765432", "090", "BBB"));
+    EXPECT_EQ(a.leave(), 0);
+    EXPECT_EQ(b.leave(), 0);
+    EXPECT_TRUE(model_reads(*b.screen, 13, 26, "◆ 問題データ数　  ３  保存しました ◆")) << model_dump(*b.screen);
+    EXPECT_EQ(read_file(SHARED_FILE),
+              data_file({FIXTURE_LINE, "  2, 2,2345678901,AAA       ,90", "  3, 3,1098765432,BBB       ,090"}));
+    EXPECT_EQ(shared_folder_entries(), std::vector<std::string>{"KEL.DAT"});
+    EXPECT_TRUE(fs::is_empty(folder_a));
+    EXPECT_TRUE(fs::is_empty(folder_b));
+    // The file keeps its owner, group and mode.
+    struct stat info {};
+    ASSERT_EQ(stat(SHARED_FILE.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
 // Once the game is at its menu, its process holds nothing of the group:

@@ -46,13 +46,7 @@ void run_that_read_the_old_file() {
     reset_library_state();
     write_file("KEL.DAT", data_file(OLD_LINES));
     ASSERT_EQ(load_library(), LoadResult::OK);
-    Problem& improved = library.problems[2];
-    library.records_total += 4 - improved.record;
-    improved.record = 4;
-    improved.holder = "OUR       ";
-    improved.solution = "2345";
-    add_problem("5678901234", 6, "OUR       ", "234567");
-    add_problem("9876543219", 0, "", "");  // the open problem
+    play_a_run();
 }
 
 int save_stopped_at(int step, Stop how, bool in_place, std::size_t limit) {

@@ -77,6 +77,18 @@ inline int take_save_lock(short type = F_WRLCK) {
     return fd;
 }
 
+// What a run does to the library it read: problem 2 improved to 4 moves
+// by OUR, a new problem solved in 6, and the open problem last.
+inline void play_a_run() {
+    kel::Problem& improved = kel::library.problems[2];
+    kel::library.records_total += 4 - improved.record;
+    improved.record = 4;
+    improved.holder = "OUR       ";
+    improved.solution = "2345";
+    add_problem("5678901234", 6, "OUR       ", "234567");
+    add_problem("9876543219", 0, "", "");  // the open problem
+}
+
 // A write stopped at one of its steps: ended there (as by a kill), the
 // step made to fail (as by a full disk), or the power cut there: the
 // folder then holds the names it held at its last sync, and KEL.DAT what
