@@ -493,4 +493,6 @@ std::string width_case_name(const ::testing::TestParamInfo<AmbiguousWidth>& info
 
 void PrintTo(AmbiguousWidth width, std::ostream* out) { *out << width_name(width); }
 
+void PrintTo(Language language, std::ostream* out) { *out << (language == Language::ENGLISH ? "English" : "Japanese"); }
+
 }  // namespace kel
