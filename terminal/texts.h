@@ -13,7 +13,7 @@
 
 namespace kel {
 
-void text_has_the_wrong_length();         // never defined: calling it is the compile error
+void text_has_the_wrong_length();              // never defined: calling it is the compile error
 void english_text_has_a_japanese_character();  // never defined: calling it is the compile error
 
 // A text of the screen in both languages.
@@ -81,6 +81,8 @@ consteval std::string_view at_most(std::string_view text, std::size_t length) {
     return text;
 }
 
+// Each Japanese text above its English, so the two are read together.
+// clang-format off
 // Shared
 inline constexpr Text TEXT_TABLE_INDEX_ERROR =
     sized("配列要素番号が異常です。"_sj,
@@ -309,5 +311,7 @@ inline constexpr std::string_view TEXT_WINDOW_TOO_SMALL = "画面が小さすぎ
 inline constexpr std::string_view TEXT_WINDOW_NEED = "必要 "_sj;
 inline constexpr std::string_view TEXT_WINDOW_NOW = " / 今 "_sj;
 inline constexpr std::string_view TEXT_WINDOW_TOO_SMALL_ENGLISH = "Window too small";
+
+// clang-format on
 
 }  // namespace kel

@@ -110,6 +110,8 @@ struct SmokeWords {
     std::string current_line;
 };
 
+void PrintTo(const SmokeWords& words, std::ostream* out) { *out << words.name; }
+
 class TmuxSmoke : public ::testing::TestWithParam<SmokeWords> {};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/settings.h"
+
 namespace kel {
 
 enum class AmbiguousWidth { NARROW, WIDE };
@@ -24,6 +26,8 @@ inline auto both_widths() { return ::testing::Values(AmbiguousWidth::NARROW, Amb
 const char* width_name(AmbiguousWidth width);
 std::string width_case_name(const ::testing::TestParamInfo<AmbiguousWidth>& info);
 void PrintTo(AmbiguousWidth width, std::ostream* out);
+// The languages of the screens, Japanese and English in test names.
+void PrintTo(Language language, std::ostream* out);
 
 // SGR colour numbers 0..7 (black, red, green, yellow, blue, magenta, cyan,
 // white); -1 is the terminal's own colour. `bright_fg` and `bright_bg`: the
