@@ -100,10 +100,12 @@ inline void play_a_run() {
 // A write stopped at one of its steps: ended there (as by a kill), the
 // step made to fail (as by a full disk), or the power cut there: the
 // folder then holds the names it held at its last sync, and KEL.DAT what
-// its file held at its last sync (LAST_SYNC) or that and the last step
-// before the cut alone (LAST_STEP: a disk may write in any order what was
-// not synced).
-enum class Stop { EXIT, FAIL, LAST_SYNC, LAST_STEP };
+// its file held at its last sync (LAST_SYNC), that and the last step
+// before the cut alone (LAST_STEP), or that and the last step with the
+// first half of what the steps before it wrote since the sync (PART_STEPS:
+// a disk may write in any order, and in part, what was not synced).
+enum class Stop { EXIT, FAIL, LAST_SYNC, LAST_STEP, PART_STEPS };
+constexpr bool cuts_power(Stop how) { return how == Stop::LAST_SYNC || how == Stop::LAST_STEP || how == Stop::PART_STEPS; }
 struct StopAt {
     int step = 0;  // 0: never
     Stop how = Stop::EXIT;
@@ -150,11 +152,27 @@ inline std::string with_change(std::string bytes, const std::string& before, con
     return bytes;
 }
 
+// `bytes` with the first half of the bytes that differ between `before`
+// and `after` changed as in `after` (nothing cut).
+inline std::string with_half_of_change(std::string bytes, const std::string& before, const std::string& after) {
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (i >= before.size() || before[i] != after[i]) changed.push_back(i);
+    for (std::size_t k = 0; k < (changed.size() + 1) / 2; ++k) {
+        const std::size_t i = changed[k];
+        if (bytes.size() <= i) bytes.resize(i + 1, '\0');
+        bytes[i] = after[i];
+    }
+    return bytes;
+}
+
 // What the disk would hold after a power cut now.
 inline std::string on_disk(Stop how) {
     std::string bytes = power.synced.count(power.named) ? power.synced[power.named] : std::string();
-    if (how == Stop::LAST_STEP && inode_of("KEL.DAT") == power.named)
+    if ((how == Stop::LAST_STEP || how == Stop::PART_STEPS) && inode_of("KEL.DAT") == power.named) {
+        if (how == Stop::PART_STEPS) bytes = with_half_of_change(bytes, bytes, power.before_step);
         bytes = with_change(bytes, power.before_step, power.at_step);
+    }
     return bytes;
 }
 
@@ -167,7 +185,7 @@ inline std::string on_disk(Stop how) {
 }
 
 inline int stop_hook(int step) {
-    if (stop_at.how == Stop::LAST_SYNC || stop_at.how == Stop::LAST_STEP) {
+    if (cuts_power(stop_at.how)) {
         power.before_step = std::move(power.at_step);
         power.at_step = inode_of("KEL.DAT") == power.named ? read_file("KEL.DAT") : std::string();
     }
@@ -202,7 +220,7 @@ int run_stopped(const StopAt& stop, Save save) {
         const bool saved = save();
         // A save that says it saved has all of it on disk; after one that
         // failed the power is cut, to see what it left there.
-        if (stop.how == Stop::LAST_SYNC || stop.how == Stop::LAST_STEP) {
+        if (cuts_power(stop.how)) {
             if (saved && on_disk(Stop::LAST_SYNC) != read_file("KEL.DAT")) _exit(NOT_ON_DISK);
             if (!saved) {
                 power.before_step = std::move(power.at_step);  // the save's last step

@@ -32,6 +32,7 @@ const char* name_of(Stop how) {
         case Stop::FAIL: return ", failed";
         case Stop::LAST_SYNC: return ", power cut";
         case Stop::LAST_STEP: return ", power cut after one step unsynced";
+        case Stop::PART_STEPS: return ", power cut with the steps since the sync in part";
     }
     return "";
 }
@@ -69,7 +70,7 @@ TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
     for (bool in_place : {false, true})
         for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
             for (const std::string& new_text : {longer, shorter})
-                for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP})
+                for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP, Stop::PART_STEPS})
                     for (const std::string& old_file : {behind_copy, older_form}) {
                         if (!in_place && old_file == older_form) continue;
                         SCOPED_TRACE(std::string(in_place ? "in place" : "rename") + (limit ? ", cut writes" : "") +
@@ -107,7 +108,7 @@ TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
 TEST_F(SafeWrite, APowerCutWhileAFailedWriteInPlaceGoesBackLeavesTheOldTextOrTheNew) {
     const std::string old_text = std::string(120, 'o') + "\r\n";
     for (const std::string& new_text : {std::string(300, 'n'), std::string("new text\r\n")})
-        for (Stop how : {Stop::LAST_SYNC, Stop::LAST_STEP}) {
+        for (Stop how : {Stop::LAST_SYNC, Stop::LAST_STEP, Stop::PART_STEPS}) {
             SCOPED_TRACE(std::string(new_text.size() > 100 ? "longer" : "shorter") + name_of(how));
             bool failed_somewhere = false;
             for (int failed = 1; failed < 100; ++failed) {

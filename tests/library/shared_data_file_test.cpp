@@ -150,8 +150,9 @@ TEST_F(SharedLibraryFile, EveryStopLeavesTheOldLibraryOrTheNew) {
     write_file(path("new"), data_file(NEW_LINES));
     const std::vector<Row> old_rows = rows_in(path("old")), new_rows = rows_in(path("new"));
     for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
-        for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP}) {
-            const char* const HOW[] = {", ended", ", failed", ", power cut", ", power cut, the last step written"};
+        for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP, Stop::PART_STEPS}) {
+            const char* const HOW[] = {", ended", ", failed", ", power cut", ", power cut, the last step written",
+                                       ", power cut, the steps since the sync written in part"};
             SCOPED_TRACE(std::string(limit ? "writes cut to 32 bytes" : "whole writes") + HOW[static_cast<int>(how)]);
             int finished_at = 0;
             for (int step = 1; step < 10000 && finished_at == 0; ++step) {
