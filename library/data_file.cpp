@@ -229,6 +229,9 @@ int save_shared(const Problems& ours, MergeResult& merged, FileIdentity& saved) 
     const int fd = shared_data_file.fd;
     struct stat info;
     if (fstat(fd, &info) != 0) return errno;
+    // A file taken away meanwhile (an editor that wrote a new one) would
+    // take the records with it: the save fails instead.
+    if (info.st_nlink == 0) return ENOENT;
     // Nothing changed in this run and the file is the one it read.
     if (same_problems(ours, loaded_problems) && same_identity(identity_of(info), loaded_identity)) {
         merged.problems = ours;
