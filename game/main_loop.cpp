@@ -135,6 +135,10 @@ bool no_colour_requested() {
     return no_colour != nullptr && no_colour[0] != '\0';
 }
 
+// GNU screen names its session in STY (tmux sets TMUX, and passes the
+// cursor's colour on by itself).
+bool inside_gnu_screen() { return std::getenv("STY") != nullptr && std::getenv("TMUX") == nullptr; }
+
 }  // namespace
 
 int run_game(int argc, char** argv) {
@@ -155,6 +159,7 @@ int run_game(int argc, char** argv) {
     if (!charset_start())
         return print_and_end(stderr, "kel: the character conversion (iconv, CP932) cannot be set up\n", 1);
     settings.without_colours = no_colour_requested();
+    settings.inside_gnu_screen = inside_gnu_screen();
     std::set_new_handler(out_of_memory);
     // A closed output must show up as a failed write, not end the program
     // before the library is saved.

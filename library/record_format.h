@@ -7,9 +7,9 @@
 // - Lines end at CR LF, LF or CR. A line that begins with the header's
 //   text (DATA_FILE_HEADER) is a header wherever it stands, and is passed
 //   over; so is the first line when it is no problem (a file made by hand
-//   may begin with its first problem). Empty lines, and lines of nothing but NUL bytes,
-//   spaces and tabs (the hole of a sparse file, say), are no problem and
-//   not the end either: they are skipped.
+//   may begin with its first problem). Empty lines, and lines of nothing
+//   but NUL bytes, spaces and tabs (the hole of a sparse file, say), are
+//   no problem and not the end either: they are skipped.
 // - The end-of-file mark 0x1A (Ctrl-Z). When the first byte is not the
 //   mark, the first mark ends the text and what follows it is ignored (an
 //   old text an in-place save left behind it). When the first byte is the
@@ -25,8 +25,8 @@
 //   kept verbatim, with their line ends, and written back after the
 //   problems, so a save destroys none of them.
 //
-// Memory stays bounded whatever the file holds: the header is not held;
-// a problem line is held only up to LINE_LIMIT bytes after the blanks it
+// Memory stays bounded whatever the file holds: a header, like a problem
+// line, is held only up to LINE_LIMIT bytes after the blanks it
 // begins with; those blanks (a hole of a sparse file is one run of NUL
 // bytes) are held as they are up to LINE_LIMIT bytes and as runs of one
 // byte after that; kept lines are held up to KEPT_LIMIT bytes in all. A

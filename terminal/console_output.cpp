@@ -312,9 +312,22 @@ std::string* terminal_bytes() {
 // takes the grey of the game's plain text (OSC 12); every way out gives
 // the terminal its own cursor colour back (OSC 112). Terminals that draw
 // the cursor as the cell under it reversed show the same grey block.
+// GNU screen keeps both from the terminal outside it: there they also go
+// through it in its pass-through string (DCS), as the terminal's own.
 constexpr std::string_view SET_CURSOR_COLOUR = "\x1b]12;rgb:e5/e5/e5\x1b\\";
 constexpr std::string_view RESET_CURSOR_COLOUR = "\x1b]112\x1b\\";
+constexpr std::string_view SET_CURSOR_COLOUR_THROUGH_SCREEN = "\x1bP\x1b]12;rgb:e5/e5/e5\a\x1b\\";
+constexpr std::string_view RESET_CURSOR_COLOUR_THROUGH_SCREEN = "\x1bP\x1b]112\a\x1b\\";
 volatile std::sig_atomic_t cursor_colour_set = 0;
+// The same as settings.inside_gnu_screen, for the signal handlers.
+volatile std::sig_atomic_t cursor_colour_through_screen = 0;
+
+void set_cursor_colour(std::string& out) {
+    out += SET_CURSOR_COLOUR;
+    cursor_colour_through_screen = settings.inside_gnu_screen;
+    if (cursor_colour_through_screen) out += SET_CURSOR_COLOUR_THROUGH_SCREEN;
+    cursor_colour_set = 1;
+}
 
 // ---- Drawing only what changed ---------------------------------------------
 //
@@ -561,10 +574,7 @@ void prepare_terminal(std::string& out) {
         cursor_shown = 0;
     }
     terminal_form.on_black = !settings.without_colours;
-    if (terminal_form.on_black && output_form() == OutputForm::UTF8 && !cursor_colour_set) {
-        out += SET_CURSOR_COLOUR;
-        cursor_colour_set = 1;
-    }
+    if (terminal_form.on_black && output_form() == OutputForm::UTF8 && !cursor_colour_set) set_cursor_colour(out);
 }
 
 // The window is too small and its notice stands: until the repaint, what
@@ -720,6 +730,7 @@ void console_give_back() {
     if (terminal_form.sent_known && !(terminal_form.sent == Utf8Form::Sent{})) send_raw("\x1b[0m");
     if (cursor_colour_set) {
         send_raw(RESET_CURSOR_COLOUR);
+        if (cursor_colour_through_screen) send_raw(RESET_CURSOR_COLOUR_THROUGH_SCREEN);
         cursor_colour_set = 0;
     }
     show_cursor();
@@ -730,13 +741,14 @@ void console_give_back() {
 void console_give_back_in_signal() {
     // The cursor also goes where the shell's prompt has a line of its own,
     // so what the shell writes next does not land inside the game's rows.
-    char bytes[48];
+    char bytes[64];
     std::size_t length = 0;
     auto append = [&](std::string_view text) {
         for (char c : text) bytes[length++] = c;
     };
     append("\x1b[0m\x1b[?25h");
     if (cursor_colour_set) append(RESET_CURSOR_COLOUR);
+    if (cursor_colour_set && cursor_colour_through_screen) append(RESET_CURSOR_COLOUR_THROUGH_SCREEN);
     append("\x1b[");
     const PromptPlace place = prompt_place(screen_image);
     const int row = place.row;

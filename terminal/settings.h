@@ -24,6 +24,9 @@ struct Settings {
     // No colours at all (NO_COLOR in the environment): attribute sequences
     // keep only bold and reverse video, highlights take the reverse form.
     bool without_colours = false;
+    // Running in a window of GNU screen, which keeps the cursor's colour
+    // from the terminal unless it is passed through (STY set).
+    bool inside_gnu_screen = false;
     // English texts on every screen ("/E", or a locale whose messages are
     // English); Japanese otherwise.
     Language language = Language::JAPANESE;

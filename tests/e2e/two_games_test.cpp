@@ -54,9 +54,11 @@ std::string read_file(const std::string& path) {
 // One game: its terminal and the screen as the terminal model reads it.
 struct Game : GameOnPty {
     bool as_other_user = false;  // the user nobody's game (the tests run as root)
+    bool english = false;        // with "/E"
 
     bool start(const std::string& folder) {
-        PtyLaunch launch = game_launch(folder, {"/L10"});
+        PtyLaunch launch =
+            game_launch(folder, english ? std::vector<std::string>{"/L10", "/E"} : std::vector<std::string>{"/L10"});
         if (as_other_user) {
             launch.binary = "/usr/bin/setpriv";
             launch.args = {"--reuid=65534", "--regid=65534", "--clear-groups", KEL_BINARY, "/L10"};
@@ -82,7 +84,7 @@ const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
         }
     for (Game* game : games) {
         if (!game->start(folder.path)) return ::testing::AssertionFailure() << "cannot start " << KEL_BINARY;
-        auto at_menu = game->shows(8, 5, "★メニュー");
+        auto at_menu = game->shows(8, 5, game->english ? "★Menu" : "★メニュー");
         if (!at_menu) return at_menu;
     }
     return ::testing::AssertionSuccess();
@@ -258,6 +260,31 @@ TEST(TwoGames, AStopWhileTheSaveWaitsLosesNoRecord) {
         EXPECT_EQ(read_file(folder.path + "/KEL.DAT"), after);
         EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{"KEL.DAT"});
     }
+}
+
+// The same two lines of the exit screen on the English screens.
+TEST(TwoGames, TheWaitAndTheRecordsPutAsideInEnglish) {
+    Folder folder;
+    Game game;
+    game.english = true;
+    ASSERT_TRUE(start_games(folder, {&game}));
+    ASSERT_TRUE(game.keys("N", 24, 44, "]   "));
+    ASSERT_TRUE(game.keys("2345678901\r", 13, 68, "2345678901"));
+    ASSERT_TRUE(game.keys("\r", 8, 5, "★Reverse: keys "));
+    ASSERT_TRUE(game.keys("9", 24, 16, "  1 "));
+    ASSERT_TRUE(game.keys("0", 8, 5, "★Your name for the record"));
+    ASSERT_TRUE(game.keys("AAA\r", 8, 5, "★Play again?"));
+    int lock = hold_save_lock(folder.path);
+    ASSERT_GE(lock, 0);
+    ASSERT_TRUE(pty_send(game.session, "\x1b"));
+    ASSERT_TRUE(game.comes_to_read(13, 26, "◆ Another game is saving... ◆     "));
+    EXPECT_TRUE(model_shows_no_japanese(*game.screen));
+    kill(game.session.pid, SIGTERM);
+    EXPECT_EQ(game.wait_exit(), 128 + SIGTERM);
+    close(lock);
+    EXPECT_TRUE(model_reads(*game.screen, 13, 26, "◆ Records put in a separate file ◆", BRIGHT_YELLOW))
+        << model_dump(*game.screen);
+    EXPECT_EQ(stashes_in(folder.path).size(), 1u);
 }
 
 // The player's terminal goes away while another user's game is stopped

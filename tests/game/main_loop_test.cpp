@@ -25,6 +25,7 @@ namespace {
 class MainScreen : public ::testing::TestWithParam<AmbiguousWidth> {
 protected:
     void SetUp() override { reset_game_state(); }
+    void TearDown() override { reset_game_state(); }
     TerminalModel screen() const { return capture.screen(GetParam()); }
     ScreenCapture capture;
 };
@@ -145,6 +146,17 @@ TEST_P(MainScreen, ExitScreenTellsWhatAFullFileCouldNotTake) {
     EXPECT_TRUE(model_reads(s, 15, 26, "◆ 満杯で保存できなかった問題数　", BRIGHT_RED));
     EXPECT_TRUE(model_reads(s, 15, 59, "  １  ", PLAIN));
     EXPECT_TRUE(model_reads(s, 15, 65, " ◆", BRIGHT_RED));
+    // The same lines on the English screens.
+    capture.clear();
+    settings.language = Language::ENGLISH;
+    clear_screen();
+    draw_exit_screen();
+    auto e = screen();
+    EXPECT_TRUE(model_reads(e, 13, 26, "◆ Problems saved 999  ◆             "));
+    EXPECT_TRUE(model_reads(e, 15, 26, "◆ Not saved, the file was full: ", BRIGHT_RED));
+    EXPECT_TRUE(model_reads(e, 15, 59, "   1  ", PLAIN));
+    EXPECT_TRUE(model_reads(e, 15, 65, " ◆", BRIGHT_RED));
+    EXPECT_TRUE(model_shows_no_japanese(e));
 }
 
 }  // namespace

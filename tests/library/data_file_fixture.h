@@ -20,6 +20,7 @@
 #include "library/data_file.h"
 #include "library/library.h"
 #include "library/safe_write.h"
+#include "terminal/timing.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_state.h"
 
@@ -62,6 +63,13 @@ inline void add_problem(std::string digits, int record, std::string holder, std:
         kel::Problem{std::move(digits), static_cast<std::uint16_t>(record), std::move(holder), std::move(solution)};
     kel::library.records_total += record;
 }
+
+// A wait clock for tests: each reading is half a second on, and sleeps
+// take no time of it.
+inline std::int64_t stepping_time = 0;
+inline std::int64_t stepping_now() { return stepping_time += 500000000; }
+inline void no_sleep(std::int64_t) {}
+inline constexpr kel::WaitClock STEPPING_CLOCK{stepping_now, no_sleep};
 
 // Takes the save's lock of the KEL.DAT in the current folder as another
 // game would (waiting for it): its descriptor, or -1.
@@ -163,7 +171,12 @@ inline int stop_hook(int step) {
         power.before_step = std::move(power.at_step);
         power.at_step = inode_of("KEL.DAT") == power.named ? read_file("KEL.DAT") : std::string();
     }
-    if (step == stop_at.fail_first) return EIO;
+    if (step == stop_at.fail_first) {
+        // A step that fails may yet have taken all before it to the disk
+        // (a sync that reports an error, say).
+        if (inode_of("KEL.DAT") == power.named) power.synced[power.named] = read_file("KEL.DAT");
+        return EIO;
+    }
     if (step != stop_at.step) return 0;
     if (stop_at.how == Stop::EXIT) _exit(ENDED_AT_STEP);
     if (stop_at.how == Stop::FAIL) return EIO;
@@ -187,10 +200,16 @@ int run_stopped(const StopAt& stop, Save save) {
         kel::write_testing.write_limit = stop.write_limit;
         kel::write_testing.in_place_only = stop.in_place;
         const bool saved = save();
-        // A save that says it saved has all of it on disk.
-        if (saved && (stop.how == Stop::LAST_SYNC || stop.how == Stop::LAST_STEP) &&
-            on_disk(Stop::LAST_SYNC) != read_file("KEL.DAT"))
-            _exit(NOT_ON_DISK);
+        // A save that says it saved has all of it on disk; after one that
+        // failed the power is cut, to see what it left there.
+        if (stop.how == Stop::LAST_SYNC || stop.how == Stop::LAST_STEP) {
+            if (saved && on_disk(Stop::LAST_SYNC) != read_file("KEL.DAT")) _exit(NOT_ON_DISK);
+            if (!saved) {
+                power.before_step = std::move(power.at_step);  // the save's last step
+                power.at_step = inode_of("KEL.DAT") == power.named ? read_file("KEL.DAT") : std::string();
+                write_file("KEL.DAT", on_disk(stop.how));
+            }
+        }
         _exit(saved ? 0 : 1);
     }
     int status = 0;

@@ -162,8 +162,9 @@ int told_waiting = -1;  // the pipe the save's notice writes into
 }  // namespace
 
 // Saves take turns: a save that comes while another holds the lock waits
-// however long it is held (here past the notice after a second, and past
-// three seconds more), and reads the file only after the other wrote it.
+// however long it is held (here past the notice after a second of the
+// wait clock, and long after), and reads the file only after the other
+// wrote it.
 TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     std::ofstream("KEL.DAT", std::ios::binary) << data_file({LINE_1});
     ASSERT_EQ(load_library(), LoadResult::OK);
@@ -178,7 +179,7 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
         if (write(ready[1], "x", 1) != 1) _exit(2);
         char told;
         if (read(notice[0], &told, 1) != 1) _exit(3);
-        sleep(3);
+        usleep(300 * 1000);  // many seconds of the wait clock
         write_as_other_game("KEL.DAT", data_file({LINE_1, "  2, 7,4567890123,BBB       ,2345678"}));
         _exit(0);  // the lock goes with the process
     }
@@ -186,8 +187,11 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     set_save_wait_notice([] { EXPECT_EQ(write(told_waiting, "n", 1), 1); });
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(save_library(), SaveResult::OK);
+    set_clock_for_test(&STEPPING_CLOCK);
+    const SaveResult saved = save_library();
+    set_clock_for_test(nullptr);
     set_save_wait_notice(nullptr);
+    ASSERT_EQ(saved, SaveResult::OK);
     int status = 0;
     waitpid(other, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -197,11 +201,11 @@ TEST_F(SharedDataFile, ASaveWaitsForTheOneUnderWayAndMergesWithIt) {
     // A game that died holding the lock does not hold it any more.
     pid_t dead = fork();
     if (dead == 0) {
-        take_save_lock();
+        if (take_save_lock() < 0 || write(ready[1], "d", 1) != 1) _exit(1);
         pause();
         _exit(0);
     }
-    usleep(50 * 1000);
+    ASSERT_EQ(read(ready[0], &c, 1), 1);  // it holds the lock
     kill(dead, SIGKILL);
     waitpid(dead, &status, 0);
     add_problem("6789012345", 8, "OUR       ", "23456789");

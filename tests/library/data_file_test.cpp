@@ -205,28 +205,50 @@ long peak_resident_kib() {
     return -1;
 }
 
+// How much `load` raises the peak memory of a fresh child process (which
+// never held what the files hold), in KiB; -1 when `load` failed.
+template <typename Load>
+long peak_growth_of(Load load) {
+    int report[2];
+    if (pipe(report) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        const long before = peak_resident_kib();
+        long growth = load() && before > 0 ? peak_resident_kib() - before : -1;
+        _exit(write(report[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
+    }
+    close(report[1]);
+    long growth = -1;
+    if (read(report[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    return growth;
+}
+
 // A line is read only as far as its fields can use and a hole is not read
 // at all: a 50 MB line or a 1 GB sparse file costs no memory to speak of,
 // and the lines around them read as ever.
 TEST_F(DataFile, HugeLinesAndSparseFilesAreReadInLittleMemory) {
     const std::string header = std::string(data_file_header()) + "\r\n";
-    write_file("line.dat",
-               header + "  1, 2,2345678901,ABC       ,90," + std::string(50 * 1024 * 1024, 'x') +
-                   "\r\n  2, 3,3456789012,DEF       ,987\r\n");
+    {
+        // Written a megabyte at a time, so that no process holds the line.
+        std::ofstream out("line.dat", std::ios::binary);
+        out << header << "  1, 2,2345678901,ABC       ,90,";
+        const std::string megabyte(1024 * 1024, 'x');
+        for (int i = 0; i < 50; ++i) out << megabyte;
+        out << "\r\n  2, 3,3456789012,DEF       ,987\r\n";
+    }
     write_file("sparse.dat", header + "  1, 2,2345678901,ABC       ,90\r\n");
     ASSERT_EQ(truncate("sparse.dat", 1024L * 1024 * 1024), 0);
-    long before = peak_resident_kib();
-    ASSERT_EQ(load_library_from("line.dat"), LoadResult::OK);
-    ASSERT_EQ(library.problem_count, 2);
-    EXPECT_EQ(library.problems[1].solution, "90");
-    EXPECT_EQ(library.problems[2].digits, "3456789012");
-    EXPECT_EQ(library.problems[2].solution, "987");
-    ASSERT_EQ(load_library_from("sparse.dat"), LoadResult::OK);
-    // The hole after the last line end is a line of NUL bytes: no problem.
-    ASSERT_EQ(library.problem_count, 1);
-    EXPECT_EQ(library.problems[1].digits, "2345678901");
-    ASSERT_GT(before, 0);
-    EXPECT_LT(peak_resident_kib() - before, 8 * 1024) << "KiB more at the peak";
+    const long growth = peak_growth_of([] {
+        return load_library_from("line.dat") == LoadResult::OK && library.problem_count == 2 &&
+            library.problems[1].solution == "90" && library.problems[2].digits == "3456789012" &&
+            library.problems[2].solution == "987" && load_library_from("sparse.dat") == LoadResult::OK &&
+            // The hole after the last line end is a line of NUL bytes: no problem.
+            library.problem_count == 1 && library.problems[1].digits == "2345678901";
+    });
+    ASSERT_GE(growth, 0) << "the files did not read as they should";
+    EXPECT_LT(growth, 8 * 1024) << "KiB more at the peak";
 }
 
 TEST_F(DataFile, AtMost999ProblemsAreRead) {
@@ -536,8 +558,9 @@ TEST_F(DataFile, LinesHeldTwiceKeepTheirOwnRecords) {
     add_problem("2345678901", 4, "AGAIN     ", "9090");
     add_problem("9876543219", 0, "", "");  // the open problem
     ASSERT_EQ(save_library(), SaveResult::OK);
-    EXPECT_EQ(read_file("KEL.DAT"), data_file({"  1, 2,2345678901,ONE       ,90", "  2" + line,
-                                               "  3, 2,2345678901,THREE     ,90", "  4, 4,2345678901,AGAIN     ,9090"}));
+    EXPECT_EQ(read_file("KEL.DAT"),
+              data_file({"  1, 2,2345678901,ONE       ,90", "  2" + line, "  3, 2,2345678901,THREE     ,90",
+                         "  4, 4,2345678901,AGAIN     ,9090"}));
     EXPECT_EQ(library.problem_count, 4);
 }
 

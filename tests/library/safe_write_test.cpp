@@ -113,11 +113,12 @@ TEST_F(SafeWrite, APowerCutWhileAFailedWriteInPlaceGoesBackLeavesTheOldTextOrThe
                     write_file("KEL.DAT", old_text);
                     const int result = save_in_child(new_text, true, 0, cut, how, failed);
                     const std::string after = text_of(read_file("KEL.DAT"));
-                    EXPECT_TRUE(after == old_text || after == new_text) << after;
                     if (result != ENDED_AT_STEP) {
                         ASSERT_EQ(result, 1);
+                        EXPECT_EQ(after, old_text);
                         break;
                     }
+                    EXPECT_TRUE(after == old_text || after == new_text) << after;
                     failed_somewhere = true;
                 }
             }

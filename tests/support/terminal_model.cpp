@@ -237,6 +237,11 @@ void control_sequence(TerminalModel& m, std::string_view params, std::string_vie
 // text ends inside it.
 std::size_t escape_sequence(TerminalModel& m, std::string_view text, std::size_t i) {
     if (i + 1 >= text.size()) return 0;
+    if (text[i + 1] == 'P') {
+        // A device control string, ended by ST ("\e\\"): shows nothing.
+        const std::size_t end = text.find("\x1b\\", i + 2);
+        return end == std::string_view::npos ? 0 : end + 2 - i;
+    }
     if (text[i + 1] == ']') {
         // An operating system command, ended by BEL or ST ("\e\\").
         std::size_t end = i + 2;

@@ -309,6 +309,20 @@ TEST(ConsoleOutput, TheCursorShowsOnBlackAndItsColourIsGivenBack) {
         for (const std::string& w : recorder.writes()) model_feed(screen, w);
         EXPECT_EQ(screen.cursor_colour, "rgb:e5/e5/e5") << "and set again by the next drawing";
     }
+    // In GNU screen, which keeps them from the terminal outside it, both
+    // also go through its pass-through string.
+    {
+        reset_terminal_state();
+        settings.inside_gnu_screen = true;
+        ScreenCapture cap;
+        console_write("\x1b[24;5Hx");
+        console_show_cursor();
+        EXPECT_NE(cap.written.find("\x1bP\x1b]12;rgb:e5/e5/e5\a\x1b\\"), std::string::npos);
+        console_give_back();
+        EXPECT_TRUE(cap.written.ends_with("\x1b]112\x1b\\\x1bP\x1b]112\a\x1b\\"));
+        EXPECT_EQ(cap.screen().cursor_colour, "");
+        EXPECT_TRUE(model_reads(cap.screen(), 24, 5, "x", PLAIN)) << "the pass-through shows nothing";
+    }
     // Without colours, and in the Shift-JIS form, the terminal keeps its own.
     for (bool shift_jis : {false, true}) {
         reset_terminal_state();
