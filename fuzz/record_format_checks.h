@@ -47,7 +47,7 @@ inline void check_record_format(std::string_view text) {
     check(same_contents(pieces, whole) && pieces.kept_lost == whole.kept_lost, "chunks read as the whole text");
 
     const std::string written = format_data_file(whole.problems, whole.kept);
-    check(written.find(END_OF_FILE_MARK) == std::string::npos, "no end-of-file mark written");
+    check(written.find(FRONT_MARK) == std::string::npos, "no end-of-file mark written");
     const DataFileContents read_back = parse_data_file(written);
     check(same_contents(read_back, whole) && read_back.kept_lost == 0, "the written text reads back as it was");
     check(format_data_file(read_back.problems, read_back.kept) == written, "and writes the same bytes");

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "library/text_mark.h"
 #include "library/write_steps.h"
 
 namespace kel {
 
 namespace {
 
-constexpr char END_OF_FILE_MARK = '\x1a';
-
-// Where the text of a file lies, by the end-of-file mark rules.
+// Where the text of a file lies, by text_mark's rules.
 struct Layout {
     off_t size = 0;
-    bool marked_front = false;  // the first byte is the mark: the text follows the last mark
+    bool front_marked = false;
+    bool marked_text = false;  // front marked, and the text follows a whole TEXT_MARK
     off_t text_start = 0;
     off_t text_length = 0;
 };
@@ -30,29 +30,24 @@ int scan_layout(int fd, Layout& layout) {
     if (fstat(fd, &info) != 0) return errno;
     layout = Layout{};
     layout.size = info.st_size;
-    off_t first_mark = -1, last_mark = -1;
+    TextScan scan;
+    TextSink sink;
+    sink.text = [](void*, std::string_view) {};
+    sink.restart = [](void*) {};
     std::vector<char> buffer(65536);
-    for (off_t at = 0; at < layout.size;) {
+    for (off_t at = 0; at < layout.size && !scan.ended;) {
         ssize_t n = pread(fd, buffer.data(), buffer.size(), at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) break;
-        std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
-        if (first_mark < 0) {
-            std::size_t first = chunk.find(END_OF_FILE_MARK);
-            if (first != std::string_view::npos) first_mark = at + static_cast<off_t>(first);
-        }
-        std::size_t last = chunk.rfind(END_OF_FILE_MARK);
-        if (last != std::string_view::npos) last_mark = at + static_cast<off_t>(last);
+        scan_text(scan, std::string_view(buffer.data(), static_cast<std::size_t>(n)), sink);
         at += n;
     }
-    layout.marked_front = first_mark == 0;
-    if (layout.marked_front) {
-        layout.text_start = last_mark + 1;
-        layout.text_length = layout.size - layout.text_start;
-    } else {
-        layout.text_length = first_mark >= 0 ? first_mark : layout.size;
-    }
+    finish_text(scan, sink);
+    layout.front_marked = scan.front_marked;
+    layout.marked_text = scan.mark_seen;
+    layout.text_start = static_cast<off_t>(scan.text_begin);
+    layout.text_length = static_cast<off_t>(scan.text_end - scan.text_begin);
     return 0;
 }
 
@@ -74,31 +69,59 @@ int copy_within(int fd, off_t from, off_t to, off_t length) {
     return 0;
 }
 
-int read_byte(int fd, off_t at, char& byte) {
-    ssize_t n;
-    do n = pread(fd, &byte, 1, at);
-    while (n < 0 && errno == EINTR);
-    return n == 1 ? 0 : n < 0 ? errno : EIO;
+int write_synced(int fd, std::string_view bytes, off_t at) {
+    if (int error = write_bytes(fd, bytes, at)) return error;
+    return sync_file(fd);
 }
 
-// Puts a text of `length` bytes back at the front of the file from its
-// copy at `copy_at`, while a mark stands at copy_at - 1 (length <=
-// copy_at - 1): the file reads as that text at every point. Byte 0 holds the
-// mark until everything behind it is written, and the text is ended by a
-// mark of its own or by the one before the copy.
-int front_from_copy(int fd, off_t copy_at, off_t length) {
-    // An empty text needs no copy: an empty file holds it too. (Whether
-    // the cut is on disk yet does not matter: the file reads as the empty
-    // text either way, and the caller's next sync takes it there.)
-    if (length == 0) return truncate_file(fd, 0);
-    char first = '\0';
-    if (int error = read_byte(fd, copy_at, first)) return error;
-    if (int error = copy_within(fd, copy_at + 1, 1, length - 1)) return error;
-    if (length < copy_at - 1)
-        if (int error = write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), length)) return error;
-    if (int error = sync_file(fd)) return error;
-    if (int error = write_bytes(fd, std::string_view(&first, 1), 0)) return error;
+// 1. A copy of the old text O (at the front, `length` bytes) at
+// `copy_at`, behind a TEXT_MARK at `mark_at`, while the file reads as O
+// throughout: O ends at its first mark, which goes on disk first where
+// there is none (a disk may write what follows before it).
+int copy_behind_mark(int fd, const Layout& layout, off_t mark_at, off_t copy_at) {
+    const off_t length = layout.text_length;
+    if (layout.size == length)
+        if (int error = write_synced(fd, TEXT_MARK, length)) return error;
+    if (int error = copy_within(fd, 0, copy_at, length)) return error;
+    if (int error = write_bytes(fd, TEXT_MARK, mark_at)) return error;
+    if (int error = truncate_file(fd, copy_at + length)) return error;
     return sync_file(fd);
+}
+
+// A front-marked file's text T back at the front, ended by a mark, while
+// the file reads as T throughout (T and its mark fit before the mark in
+// front of T's copy).
+int front_from_copy(int fd, const Layout& layout) {
+    const off_t length = layout.text_length;
+    if (length == 0) return truncate_file(fd, 0);  // an empty file reads as T too
+    char first = '\0';
+    ssize_t n;
+    do n = pread(fd, &first, 1, layout.text_start);
+    while (n < 0 && errno == EINTR);
+    if (n != 1) return n < 0 ? errno : EIO;
+    if (int error = copy_within(fd, layout.text_start + 1, 1, length - 1)) return error;
+    if (int error = write_synced(fd, TEXT_MARK, length)) return error;
+    return write_synced(fd, std::string_view(&first, 1), 0);
+}
+
+// A front-marked file made ready for the new text N: its text T stays
+// where it is as the copy of the old text when N and its mark fit before
+// T's mark, and goes back to the front otherwise. The lone Ctrl-Z before T
+// in the older form first becomes a whole mark, its last byte.
+int settle_front(int fd, Layout& layout, off_t new_length) {
+    const auto mark = static_cast<off_t>(TEXT_MARK.size());
+    const off_t room = layout.text_start - mark;  // where T's mark begins
+    if (room < 0 && layout.text_length > 0) return EILSEQ;
+    if (!layout.marked_text && layout.text_length > 0) {
+        if (int error = write_synced(fd, TEXT_MARK.substr(0, TEXT_MARK.size() - 1), room)) return error;
+        layout.marked_text = true;
+    }
+    if (new_length + mark <= room) return 0;
+    // A file made by hand may hold its text where it cannot be moved: it
+    // is left as it is.
+    if (layout.text_length > 0 && layout.text_length + mark > room) return EILSEQ;
+    if (int error = front_from_copy(fd, layout)) return error;
+    return scan_layout(fd, layout);
 }
 
 }  // namespace
@@ -106,98 +129,70 @@ int front_from_copy(int fd, off_t copy_at, off_t length) {
 // The folder forbids a new file but the file may be written: the new text
 // goes into the file itself, so that it reads as the old text (O) or the
 // new (N) at every point it can be stopped, and as O after a failed write.
-// With J = max(len O, len N) + 1:
-//   1. behind O a mark (synced first where there was none), then a mark
-//      at J - 1 and a copy of O from J (the file still ends at the first
-//      mark, after O); synced;
-//   2. a mark at byte 0: now the file holds what follows its last mark,
-//      the copy of O; synced;
-//   3. N from byte 1, ended by a mark (or by the one at J - 1); the last
-//      mark is still the one before the copy, so the file reads as O;
+// With K = max(len O, len N) + the mark's length, and the copy at J = K +
+// the mark's length:
+//   1. a mark behind O (synced first where there was none), so that the
+//      file still ends there, then a copy of O at J behind a mark at K;
 //      synced;
-//   4. the first byte of N at byte 0: the file reads as N (the point of
-//      no return); synced;
+//   2. a Ctrl-Z at byte 0: now the file holds what follows its last mark,
+//      the copy of O; synced;
+//   3. N from byte 1, ended by a mark; the last mark is still the one
+//      before the copy, so the file reads as O; synced;
+//   4. the first byte of N at byte 0: the file reads as N up to its first
+//      mark (the point of no return); synced;
 //   5. the file cut to N, which drops the copy. Cut short here, N still
 //      reads whole, and the next write drops the copy.
-// A file found with the mark at byte 0 (such a write was cut short before
-// its step 4) first gets its text back at the front from the copy. On a
-// failed step up to 4 the mark goes back to byte 0, then the front from
-// the copy, and the error is returned; after step 4 nothing fails.
-// Every name of a file with several links sees the new text.
+// A file found with its front marked (a write cut short, or failed, before
+// its step 4) holds O behind a mark already: steps 1 and 2 are done where N
+// fits before that mark, and O goes back to the front first otherwise
+// (settle_front). On a failed step of 2 to 4 the Ctrl-Z goes back to byte
+// 0 (the file then reads as the copy of O, and the next write starts from
+// there), and the error is returned; after step 4 nothing fails. Every name of a file
+// with several links sees the new text.
 int write_in_place_descriptor(int fd, std::string_view text, const FileIdentity& expected) {
     struct stat info;
-    int error = 0;
     Layout layout;
-    if (fstat(fd, &info) != 0) error = errno;
-    else if (!S_ISREG(info.st_mode)) error = EISDIR;
-    else if (!same_identity(identity_of(info), expected)) error = ESTALE;
-    else error = scan_layout(fd, layout);
-    // A file made by hand may hold its text where it cannot be moved to the
-    // front this way: it is left as it is.
-    if (error == 0 && layout.marked_front && layout.text_length > layout.text_start - 1) error = EILSEQ;
-    if (error == 0 && layout.marked_front) {
-        error = front_from_copy(fd, layout.text_start, layout.text_length);
-        if (error == 0) error = scan_layout(fd, layout);
+    if (fstat(fd, &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EISDIR;
+    if (!same_identity(identity_of(info), expected)) return ESTALE;
+    if (int error = scan_layout(fd, layout)) return error;
+    if (text.empty()) {
+        if (int error = truncate_file(fd, 0)) return error;
+        return sync_file(fd);
     }
-    if (error == 0 && text.empty()) {
-        error = truncate_file(fd, 0);
-        if (error == 0) error = sync_file(fd);
-        return error;
-    }
-    if (error != 0) return error;
+    // The writer's texts begin with their header and hold no Ctrl-Z.
+    if (text.front() == FRONT_MARK || text.find(TEXT_MARK) != std::string_view::npos) return EINVAL;
 
-    const off_t old_size = layout.size;
-    const off_t old_length = layout.text_length;
+    const auto mark = static_cast<off_t>(TEXT_MARK.size());
     const auto new_length = static_cast<off_t>(text.size());
-    const off_t copy_at = std::max(old_length, new_length) + 1;
+    if (layout.front_marked)
+        if (int error = settle_front(fd, layout, new_length)) return error;
 
-    // Room first, where the file system can reserve it, so a full disk
-    // fails before anything is written.
-    if (int reserve = next_step()) error = reserve;
-    else if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, copy_at + old_length) != 0 && errno != EOPNOTSUPP &&
-             errno != ENOSYS && errno != EINVAL)
-        error = errno;
-
-    // 1. The copy of O behind the marks. A mark that ends O first, on disk
-    // before anything is written behind it (the disk may write the rest
-    // first), where the file has none there yet.
-    if (error == 0 && layout.size == old_length) {
-        error = write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), old_length);
-        if (error == 0) error = sync_file(fd);
-    }
-    if (error == 0) {
-        std::string marks(static_cast<std::size_t>(copy_at - old_length), ' ');
-        marks.front() = END_OF_FILE_MARK;
-        marks.back() = END_OF_FILE_MARK;
-        error = write_bytes(fd, marks, old_length);
-    }
-    if (error == 0) error = copy_within(fd, 0, copy_at, old_length);
-    if (error == 0) error = truncate_file(fd, copy_at + old_length);
-    if (error == 0) error = sync_file(fd);
-    if (error != 0) {
-        [[maybe_unused]] int ignored = truncate_file(fd, old_size);
-        return error;
+    if (!layout.front_marked) {
+        const off_t mark_at = std::max(layout.text_length, new_length) + mark;
+        const off_t copy_at = mark_at + mark;
+        // Room first, where the file system can reserve it, so a full disk
+        // fails before anything is written.
+        if (int reserve = next_step()) return reserve;
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, copy_at + layout.text_length) != 0 && errno != EOPNOTSUPP &&
+            errno != ENOSYS && errno != EINVAL)
+            return errno;
+        if (int error = copy_behind_mark(fd, layout, mark_at, copy_at)) {
+            [[maybe_unused]] int ignored = truncate_file(fd, layout.size);
+            return error;
+        }
     }
 
     // 2 to 4: the new text over the old.
-    error = write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), 0);
-    if (error == 0) error = sync_file(fd);
+    const std::string_view front(&FRONT_MARK, 1);
+    int error = layout.front_marked ? 0 : write_synced(fd, front, 0);
     if (error == 0) error = write_bytes(fd, text.substr(1), 1);
-    if (error == 0 && new_length < copy_at - 1)
-        error = write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), new_length);
-    if (error == 0) error = sync_file(fd);
-    if (error == 0) error = write_bytes(fd, text.substr(0, 1), 0);
-    if (error == 0) error = sync_file(fd);
+    if (error == 0) error = write_synced(fd, TEXT_MARK, new_length);
+    if (error == 0) error = write_synced(fd, text.substr(0, 1), 0);
     if (error != 0) {
-        // The file reads as O as long as its byte 0 is the mark: the mark
-        // goes back first (byte 0 may hold N's first byte by now) and is on
-        // disk before the front goes back from the copy, where the disk
-        // still takes it.
-        if (write_bytes(fd, std::string_view(&END_OF_FILE_MARK, 1), 0) == 0 && sync_file(fd) == 0 &&
-            front_from_copy(fd, copy_at, old_length) == 0) {
-            // O reads whole with the copy behind it or without.
-            [[maybe_unused]] int ignored = truncate_file(fd, old_length);
-        }
+        // Byte 0 may hold N's first byte by now: the Ctrl-Z goes back, and
+        // the file reads as the copy of O.
+        if (write_bytes(fd, front, 0) == 0) sync_file(fd);
         return error;
     }
 

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::string_view LINE_END = "\r\n";
 
-bool is_blank_byte(char c) { return c == '\0' || c == ' ' || c == '\t'; }
+// A lone Ctrl-Z counts as blank too: an old editor's end of the text on a
+// line of its own is no line to keep.
+bool is_blank_byte(char c) { return c == '\0' || c == ' ' || c == '\t' || c == FRONT_MARK; }
 
 // How many bytes at the start of `bytes` are `byte`; NUL bytes by the
 // block, since a hole of a sparse file is megabytes of them.
@@ -28,19 +30,19 @@ std::size_t run_of(std::string_view bytes, char byte) {
     return n;
 }
 
-// Where the next CR, LF or mark stands in a chunk, each found by memchr
+// Where the next CR or LF stands in a chunk, each found by memchr
 // once and again only after it was passed, so a chunk costs one pass
 // whatever its lines are like (a hole of a sparse file is megabytes of
 // NUL bytes).
 struct StopFinder {
     std::string_view bytes;
-    std::size_t next[3] = {0, 0, 0};
-    bool found[3] = {false, false, false};
+    std::size_t next[2] = {0, 0};
+    bool found[2] = {false, false};
 
     std::size_t find(std::size_t from) {
-        static constexpr char STOPS[3] = {'\r', '\n', END_OF_FILE_MARK};
+        static constexpr char STOPS[2] = {'\r', '\n'};
         std::size_t nearest = std::string_view::npos;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 2; ++k) {
             if (!found[k] || (next[k] != std::string_view::npos && next[k] < from)) {
                 const void* at =
                     from < bytes.size() ? std::memchr(bytes.data() + from, STOPS[k], bytes.size() - from) : nullptr;
@@ -220,7 +222,7 @@ void append_field(std::string& out, std::string_view field, char comma_becomes =
     out += field;
     for (std::size_t i = start; i < out.size(); ++i) {
         char& c = out[i];
-        if (c == '\r' || c == '\n' || c == END_OF_FILE_MARK) c = '?';
+        if (c == '\r' || c == '\n' || c == FRONT_MARK) c = '?';
         else if (c == ',') c = comma_becomes;
     }
 }
@@ -237,21 +239,8 @@ void append_right_justified(std::string& out, unsigned value, std::size_t width)
     while (n > 0) out.push_back(digits[--n]);
 }
 
-}  // namespace
-
-std::string_view data_file_header() {
-    static const std::string header = std::string(DATA_FILE_HEADER) + std::string(title_text_in(Language::JAPANESE));
-    return header;
-}
-
-void parse_data_chunk(DataFileParser& parser, std::string_view bytes) {
-    if (parser.text_ended || bytes.empty()) return;
-    if (!parser.started) {
-        parser.started = true;
-        parser.contents.front_marked = bytes.front() == END_OF_FILE_MARK;
-    }
-    const std::uint64_t chunk_offset = parser.offset;
-    parser.offset += bytes.size();
+// A piece of the text: its lines.
+void take_text(DataFileParser& parser, std::string_view bytes) {
     StopFinder stops{bytes};
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -268,28 +257,46 @@ void parse_data_chunk(DataFileParser& parser, std::string_view bytes) {
         if (stop == std::string_view::npos) return;
         char c = bytes[stop];
         at = stop + 1;
-        if (c == END_OF_FILE_MARK) {
-            if (parser.contents.front_marked) {
-                restart(parser);
-                parser.contents.text_begin = chunk_offset + at;
-                continue;
-            }
-            end_line(parser, {});
-            parser.text_ended = true;
-            parser.contents.text_end = chunk_offset + stop;
-            return;
-        }
         end_line(parser, c == '\r' ? "\r" : "\n");
         parser.after_cr = c == '\r';
     }
 }
 
+TextSink text_sink(DataFileParser& parser) {
+    TextSink sink;
+    sink.context = &parser;
+    sink.text = [](void* context, std::string_view piece) { take_text(*static_cast<DataFileParser*>(context), piece); };
+    sink.restart = [](void* context) { restart(*static_cast<DataFileParser*>(context)); };
+    return sink;
+}
+
+// Once the text has ended (at a mark, or at the end of the file): its last
+// line ends there, and where the text stands is noted.
+void close_text(DataFileParser& parser) {
+    const TextScan& marks = parser.marks;
+    parser.contents.front_marked = marks.front_marked;
+    parser.contents.text_begin = marks.text_begin;
+    if (!marks.ended || parser.text_closed) return;
+    parser.text_closed = true;
+    end_line(parser, {});
+    parser.contents.text_end = marks.text_end;
+}
+
+}  // namespace
+
+std::string_view data_file_header() {
+    static const std::string header = std::string(DATA_FILE_HEADER) + std::string(title_text_in(Language::JAPANESE));
+    return header;
+}
+
+void parse_data_chunk(DataFileParser& parser, std::string_view bytes) {
+    scan_text(parser.marks, bytes, text_sink(parser));
+    close_text(parser);
+}
+
 DataFileContents finish_data_parse(DataFileParser& parser) {
-    if (!parser.text_ended) {
-        end_line(parser, {});
-        parser.contents.text_end = parser.offset;
-    }
-    parser.text_ended = true;
+    finish_text(parser.marks, text_sink(parser));
+    close_text(parser);
     return std::move(parser.contents);
 }
 
@@ -300,14 +307,13 @@ DataFileContents parse_data_file(std::string_view whole_file) {
 }
 
 bool parser_passes_over_line(const DataFileParser& parser) {
-    return parser.text_ended || parser.line_blank || parser.state == DataFileParser::Line::PROBLEM ||
+    return parser.marks.ended || parser.line_blank || parser.state == DataFileParser::Line::PROBLEM ||
         parser.state == DataFileParser::Line::HEADER || parser.state == DataFileParser::Line::LOST;
 }
 
 void pass_over_hole(DataFileParser& parser, std::uint64_t nul_bytes) {
-    if (nul_bytes == 0 || parser.text_ended) return;
-    parser.started = true;
-    parser.offset += nul_bytes;
+    if (nul_bytes == 0 || parser.marks.ended) return;
+    scan_hole(parser.marks, nul_bytes, text_sink(parser));
     parser.after_cr = false;  // a NUL is no LF
     if (parser.line_blank) hold_blank_run(parser, '\0', nul_bytes);
 }
@@ -337,7 +343,7 @@ std::string format_data_file(const std::vector<Problem>& problems, std::string_v
     // one be there all the same, it would hide the lines after it.
     std::size_t kept_from = out.size();
     out += kept;
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(kept_from), out.end(), END_OF_FILE_MARK, '?');
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(kept_from), out.end(), FRONT_MARK, '?');
     return out;
 }
 

@@ -10,11 +10,10 @@
 //   may begin with its first problem). Empty lines, and lines of nothing
 //   but NUL bytes, spaces and tabs (the hole of a sparse file, say), are
 //   no problem and not the end either: they are skipped.
-// - The end-of-file mark 0x1A (Ctrl-Z). When the first byte is not the
-//   mark, the first mark ends the text and what follows it is ignored (an
-//   old text an in-place save left behind it). When the first byte is the
-//   mark, the text is what follows the last mark (an in-place save that
-//   was cut short: the copy of the old text it keeps behind its mark).
+// - Where the text stands in the file, by the save's marks, is
+//   text_mark's: a Ctrl-Z alone is a byte like any other (and a blank one,
+//   so that a line of nothing but Ctrl-Z, an old editor's end of file, is
+//   skipped).
 // - A line is a problem when it holds a digits word, its third word, in
 //   its first LINE_LIMIT bytes after the blanks it begins with. Such a
 //   line is read as ever, however odd its fields (a record that is no
@@ -44,11 +43,11 @@
 #include <vector>
 
 #include "library/library.h"
+#include "library/text_mark.h"
 #include "library/words.h"
 
 namespace kel {
 
-constexpr char END_OF_FILE_MARK = '\x1a';
 constexpr std::size_t LINE_LIMIT = 1024;              // bytes of a line read for a problem
 constexpr std::size_t KEPT_LIMIT = 16 * 1024 * 1024;  // bytes of kept lines held in all
 
@@ -72,9 +71,8 @@ struct DataFileContents {
 struct DataFileParser {
     enum class Line { HEAD, PROBLEM, HEADER, KEPT, LOST };
     DataFileContents contents;
-    bool started = false;      // the file's first byte has been seen
-    std::uint64_t offset = 0;  // of the next byte in the file
-    bool text_ended = false;   // the first mark ended the text
+    TextScan marks;            // where the text stands
+    bool text_closed = false;  // its end has been taken
     bool in_header = true;  // reading the first line
     bool after_cr = false;        // the last line ended at a CR: an LF next belongs to its end
     bool last_line_kept = false;  // that line went into `kept`

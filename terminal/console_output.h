@@ -3,7 +3,8 @@
 // A Shift-JIS locale gets the bytes unchanged; every other locale gets
 // UTF-8, with East Asian ambiguous-width characters placed so that the
 // screen stands column for column whether the terminal shows them one or
-// two columns wide.
+// two columns wide. In UTF-8 with colours every cell is drawn on black,
+// and each write sends only the cells that changed since the last one.
 #pragma once
 
 #include <string>
@@ -14,25 +15,30 @@
 namespace kel {
 
 // Prints CP932 bytes (texts and the program's own escape sequences): they
-// go into the screen image (text that would pass column 80 is cut there)
-// and, in the current form, into the output gathered since the last flush.
+// go into the screen image (text that would pass column 80 is cut there).
+// On black the flush draws what changed; in the Shift-JIS form and under
+// NO_COLOR they go, in the current form, into the output gathered since
+// the last flush.
 void console_write(std::string_view cp932_bytes);
 
 // Hands what was printed since the last flush to the terminal in one
-// write(2), retried on EINTR and short writes. Called before every key
-// wait, every timed wait, the bell and the end of the program.
+// write(2), retried on EINTR and short writes; on black, the cells that
+// changed and the cursor placed where the image has it. Called before
+// every key wait, every timed wait, the bell and the end of the program.
 void console_flush();
 
 // Shows the cursor where the last print left it, until the next print;
 // called by the key wait before it flushes.
 void console_show_cursor();
-// Before the terminal goes back to the shell: its own colours again (the
-// UTF-8 form draws on black) and the cursor shown; flushed.
+// Before the terminal goes back to the shell: its own colours and its
+// own cursor colour again (the UTF-8 form draws on black) and the cursor
+// shown; flushed.
 void console_give_back();
 // The same from a signal handler, straight to standard output.
 void console_give_back_in_signal();
 
-// Clears the terminal and draws the whole screen image on it; flushed.
+// Clears the terminal and draws the whole screen image on it, blank
+// cells included on black; flushed.
 void console_repaint();
 // Clears the terminal and shows the notice that the window is too small
 // (rows x columns); flushed. The screen image keeps the game's screen.
@@ -64,14 +70,16 @@ std::string cp932_to_terminal_utf8(std::string_view cp932_bytes, Utf8Form& form,
 void append_terminal_utf8(std::string& out, std::string_view cp932_bytes, Utf8Form& form, ScreenImage& image,
                           std::string* shown_cp932 = nullptr);
 
-// Tests: the terminal is taken to know nothing of what the form set, as
-// a terminal model that starts watching here (ScreenCapture::clear).
+// Tests: the terminal is taken to know nothing of what the form set and
+// to show a blank screen on black with the cursor at home, as a terminal
+// model that starts watching here (ScreenCapture::clear).
 void forget_terminal_attributes();
 
-// Tests: while set, console_write appends the CP932 bytes to cp932_log and
-// the converted bytes to written_log (either may be null) at once instead
-// of gathering them for standard output. Pass nulls to write to standard
-// output again. Either way the screen image starts blank.
+// Tests: while set, console_write appends the CP932 bytes to cp932_log at
+// once, and the terminal's bytes go to written_log (either may be null)
+// instead of standard output: on black at the flushes, as a terminal gets
+// them, otherwise at once. Pass nulls to write to standard output again.
+// Either way the screen image starts blank.
 void capture_console_output(std::string* cp932_log, std::string* written_log);
 
 }  // namespace kel

@@ -202,12 +202,19 @@ TEST_P(WindowChanges, StoppedFromAShellAndBroughtBackWithFg) {
     // The shell wrote its lines over the screen; the game drew it anew.
     EXPECT_TRUE(model_same_screen(before, *game.screen));
     expect_main_screen(*game.screen);
+    // Stopped, the terminal had its own cursor colour back; drawn anew, the
+    // cursor is the game's grey again.
+    const std::size_t stopped = game.output.find("Stopped", seen);
+    const std::size_t given_back = game.output.rfind("\x1b]112\x1b\\", stopped);
+    EXPECT_TRUE(given_back != std::string::npos && given_back >= seen);
+    EXPECT_EQ(game.screen->cursor_colour, "rgb:e5/e5/e5");
 
     // Raw mode is back: a single key still works.
     pty_send(game.session, "\x1b");
     ASSERT_TRUE(pty_wait_exit(game.session, 5000, [&](const std::string& got) { game.take(got); }));
     EXPECT_EQ(pty_exit_code(game.session), 0);
     EXPECT_TRUE(model_reads(*game.screen, 13, 26, "　　　　　　 ◆ またね ◆ 　　　　　", BRIGHT_MAGENTA));
+    EXPECT_EQ(game.screen->cursor_colour, "");
 }
 
 // While the notice stands a stop from outside acts as always: the records

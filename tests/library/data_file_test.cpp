@@ -696,3 +696,27 @@ TEST_F(DataFile, AFileSystemWithoutLocksIsKnownAtTheLoad) {
             }
         }
 }
+
+// A Ctrl-Z typed into a field by hand is a byte like any other: every line
+// after it loads, and a save by either way of writing keeps them all.
+TEST_F(DataFile, ACtrlZInAFieldHidesNothing) {
+    const std::string file = data_file({"  1, 2,2345678901,A\x1a" "B       ,90", "  2, 3,3456789012,DEF       ,987",
+                                        "  3, 0,4567890123,          ,"});
+    for (bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "replaced");
+        write_file("KEL.DAT", file);
+        reset_library_state();
+        ASSERT_EQ(load_library(), LoadResult::OK);
+        ASSERT_EQ(library.problem_count, 3);
+        add_problem("5678901234", 6, "OUR       ", "234567");
+        write_testing = WriteTesting{};
+        write_testing.in_place_only = in_place;
+        const SaveResult saved = save_library();
+        write_testing = WriteTesting{};
+        ASSERT_EQ(saved, SaveResult::OK);
+        // The writer writes no Ctrl-Z: the one in the field becomes "?".
+        EXPECT_EQ(read_file("KEL.DAT"),
+                  data_file({"  1, 2,2345678901,A?B       ,90", "  2, 3,3456789012,DEF       ,987",
+                             "  3, 0,4567890123,          ,", "  4, 6,5678901234,OUR       ,234567"}));
+    }
+}

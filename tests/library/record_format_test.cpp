@@ -59,6 +59,7 @@ std::string problem_lines(int count, std::string_view line_end = "\r\n") {
     return out;
 }
 
+const std::string MARK(TEXT_MARK);
 const std::string P1 = "  1, 2,2345678901,ABC       ,90";
 const std::string P2 = "  2, 3,3456789012,DEF       ,987";
 const Expected E1 = {"2345678901", 2, "ABC       ", "90"};
@@ -72,7 +73,7 @@ struct ReadCase {
 };
 
 // Files of every shape the reader meets: its line ends, the lines it
-// skips, the lines it keeps and the two uses of the end-of-file mark.
+// skips, the lines it keeps, the save's marks and a Ctrl-Z of a hand.
 std::vector<ReadCase> read_cases() {
     const std::string nuls(40, '\0');
     return {
@@ -89,19 +90,29 @@ std::vector<ReadCase> read_cases() {
          {E1, E2},
          "  2, 5\r\na note\nx,y\r"},
         {"a kept last line without a line end", HEADER + P1 + "\r\nnote", {E1}, "note"},
-        {"the first mark ends the text", HEADER + P1 + "\r\n" + P2 + "\x1a" + P1 + "\r\n", {E1, E2}, ""},
-        {"a mark inside a kept line ends it", HEADER + "no digits\x1a" + "hidden\r\n", {}, "no digits"},
-        {"a mark inside the header", "\x82\xa6\x1a" + HEADER + P1, {}, ""},
-        {"a mark first: the text after the last mark",
+        {"the save's mark ends the text", HEADER + P1 + "\r\n" + P2 + MARK + P1 + "\r\n", {E1, E2}, ""},
+        {"a Ctrl-Z in a field is a byte like any other",
+         HEADER + "  1, 2,2345678901,A\x1a" + "C       ,90\r\n" + P2,
+         {{"2345678901", 2, "A\x1a" "C       ", "90"}, E2},
+         ""},
+        {"a mark inside a kept line ends it", HEADER + "no digits" + MARK + "hidden\r\n", {}, "no digits"},
+        {"a Ctrl-Z inside a kept line is kept", HEADER + "no\x1a digits\r\n" + P1, {E1}, "no\x1a digits\r\n"},
+        {"a line of nothing but Ctrl-Z is skipped", HEADER + P1 + "\r\n\x1a\r\n" + P2 + "\r\n\x1a", {E1, E2}, ""},
+        {"a mark inside the header", "\x82\xa6" + MARK + HEADER + P1, {}, ""},
+        {"a Ctrl-Z first: the text after the last mark",
+         "\x1a" + HEADER.substr(1) + P2 + "\r\n" + MARK + HEADER + P1 + "\r\nA\x1a" + "note\r\n",
+         {E1},
+         "A\x1anote\r\n"},
+        {"a Ctrl-Z first and no mark (the older form): the text after the last Ctrl-Z",
          "\x1a" + HEADER.substr(1) + P2 + "\r\n\x1a" + HEADER + P1 + "\r\nnote\r\n",
          {E1},
          "note\r\n"},
-        {"a mark first and last: nothing", "\x1a" + HEADER + P1 + "\x1a", {}, ""},
+        {"a Ctrl-Z first and a mark last: nothing", "\x1a" + HEADER + P1 + MARK, {}, ""},
         {"lines behind many blanks: kept as they were, read as problems",
          HEADER + std::string(LINE_LIMIT + 300, ' ') + "\t\tnote\r\n" + std::string(LINE_LIMIT + 5, '\0') + P1,
          {E1},
          std::string(LINE_LIMIT + 300, ' ') + "\t\tnote\r\n"},
-        {"a mark first, marks between", "\x1a" + HEADER + P1 + "\r\n\x1a\x1a" + HEADER + P2, {E2}, ""},
+        {"a Ctrl-Z first, marks between", "\x1a" + HEADER + P1 + "\r\n" + MARK + MARK + HEADER + P2, {E2}, ""},
         {"no header: the first line is a problem", P1 + "\r\n" + P2, {E1, E2}, ""},
         {"a first line that is no problem is the header", "my problems\r\n" + P1, {E1}, ""},
         {"a long first line that is no problem is the header", std::string(LINE_LIMIT + 10, 'x') + "\n" + P1, {E1},
@@ -165,12 +176,14 @@ TEST(RecordFormat, ChunksReadAsTheWholeFile) {
 
 // Where the text stands, as an in-place save finds it at each of its
 // steps: the old text O, then O behind the new text N's mark, then the
-// front marked with O's copy behind the last mark.
+// front marked with O's copy behind the last mark; and a file an older
+// write in place left with its front marked.
 TEST(RecordFormat, MarksAndTheTextRange) {
     const std::string old_text = HEADER + P1 + "\r\n";
     const std::string new_text = HEADER + P2 + "\r\n" + P1 + "\r\n";
-    const std::size_t copy_at = new_text.size() + 1;
-    const std::string filler(copy_at - old_text.size() - 2, ' ');
+    const std::size_t mark_at = new_text.size() + MARK.size();
+    const std::size_t copy_at = mark_at + MARK.size();
+    const std::string filler(mark_at - old_text.size() - MARK.size(), ' ');
     const struct {
         const char* name;
         std::string file;
@@ -179,25 +192,26 @@ TEST(RecordFormat, MarksAndTheTextRange) {
         std::vector<Expected> problems;
     } cases[] = {
         {"no mark", old_text, false, 0, old_text.size(), {E1}},
-        {"the old text, its copy behind",
-         old_text + "\x1a" + filler + "\x1a" + old_text,
-         false,
-         0,
-         old_text.size(),
-         {E1}},
+        {"the old text, its copy behind", old_text + MARK + filler + MARK + old_text, false, 0, old_text.size(), {E1}},
         {"the front marked: the copy",
-         "\x1a" + old_text.substr(1) + "\x1a" + filler + "\x1a" + old_text,
+         "\x1a" + old_text.substr(1) + MARK + filler + MARK + old_text,
          true,
          copy_at,
          copy_at + old_text.size(),
          {E1}},
         {"the new text but its first byte",
-         "\x1a" + new_text.substr(1) + "\x1a" + old_text,
+         "\x1a" + new_text.substr(1) + MARK + MARK + old_text,
          true,
          copy_at,
          copy_at + old_text.size(),
          {E1}},
-        {"the new text", new_text + "\x1a" + old_text, false, 0, new_text.size(), {E2, E1}},
+        {"the new text", new_text + MARK + MARK + old_text, false, 0, new_text.size(), {E2, E1}},
+        {"the older form",
+         "\x1a" + old_text.substr(1) + "\x1a" + old_text,
+         true,
+         old_text.size() + 1,
+         2 * old_text.size() + 1,
+         {E1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,12 +229,12 @@ TEST(RecordFormat, MarksAndTheTextRange) {
 TEST(RecordFormat, PassingOverAHoleReadsAsReadingIt) {
     const std::string hole(200000, '\0');
     const std::string file =
-        HEADER + P1 + "," + hole + "\r\n" + hole + "\r" + hole + P2 + "\r\n" + hole + " \tnote" + "\x1a";
+        HEADER + P1 + "," + hole + "\r\n" + hole + "\r" + hole + P2 + "\r\n" + hole + " \tnote" + MARK;
     const DataFileContents read = parse_data_file(file);
     expect_problems(read.problems, {E1, E2});
     EXPECT_EQ(read.kept, hole + " \tnote");
     EXPECT_EQ(read.kept_lost, 0u);
-    EXPECT_EQ(read.text_end, file.size() - 1);
+    EXPECT_EQ(read.text_end, file.size() - MARK.size());
 
     DataFileParser parser;
     std::string_view rest = file;

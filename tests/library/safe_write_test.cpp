@@ -61,40 +61,45 @@ TEST_F(SafeWrite, AStoppedWriteLeavesTheOldTextOrTheNew) {
     const std::string longer(300, 'n');
     const std::string shorter = "new text\r\n";
     const std::string old_text = std::string(120, 'o') + "\r\n";
+    // The old text stands before an old copy, as a write in place cut short
+    // at its very end leaves it; or (in place only) behind the lone marks of
+    // an older write in place cut short before its point of no return.
+    const std::string behind_copy = old_text + std::string(TEXT_MARK) + "old copy";
+    const std::string older_form = "\x1a" + std::string(200, 'x') + "\x1a" + old_text;
     for (bool in_place : {false, true})
         for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
             for (const std::string& new_text : {longer, shorter})
-                for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP}) {
-                    SCOPED_TRACE(std::string(in_place ? "in place" : "rename") + (limit ? ", cut writes" : "") +
-                                 (new_text == longer ? ", longer" : ", shorter") + name_of(how));
-                    // The old text stands before an old copy, as a write in
-                    // place cut short at its very end leaves it.
-                    const std::string old_file = old_text + END_OF_FILE_MARK + "old copy";
-                    int finished_at = 0;
-                    for (int step = 1; step < 10000 && finished_at == 0; ++step) {
-                        SCOPED_TRACE(step);
-                        write_file("KEL.DAT", old_file);
-                        int result = save_in_child(new_text, in_place, limit, step, how);
-                        const std::string after = text_of(read_file("KEL.DAT"));
-                        if (result == 0) {
-                            EXPECT_EQ(after, new_text);
-                            finished_at = step;
-                        } else {
-                            ASSERT_TRUE(result == 1 || result == ENDED_AT_STEP) << result;
-                            // A failure is reported with the old text in
-                            // place, except when only the sync of the folder
-                            // after the rename failed.
-                            if (result == 1 && !(after == new_text && !in_place)) EXPECT_EQ(after, old_text);
-                            else EXPECT_TRUE(after == old_text || after == new_text) << after;
+                for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP})
+                    for (const std::string& old_file : {behind_copy, older_form}) {
+                        if (!in_place && old_file == older_form) continue;
+                        SCOPED_TRACE(std::string(in_place ? "in place" : "rename") + (limit ? ", cut writes" : "") +
+                                     (new_text == longer ? ", longer" : ", shorter") + name_of(how) +
+                                     (old_file == older_form ? ", the older form" : ""));
+                        int finished_at = 0;
+                        for (int step = 1; step < 10000 && finished_at == 0; ++step) {
+                            SCOPED_TRACE(step);
+                            write_file("KEL.DAT", old_file);
+                            int result = save_in_child(new_text, in_place, limit, step, how);
+                            const std::string after = text_of(read_file("KEL.DAT"));
+                            if (result == 0) {
+                                EXPECT_EQ(after, new_text);
+                                finished_at = step;
+                            } else {
+                                ASSERT_TRUE(result == 1 || result == ENDED_AT_STEP) << result;
+                                // A failure is reported with the old text in
+                                // place, except when only the sync of the folder
+                                // after the rename failed.
+                                if (result == 1 && !(after == new_text && !in_place)) EXPECT_EQ(after, old_text);
+                                else EXPECT_TRUE(after == old_text || after == new_text) << after;
+                            }
+                            // The next write, from whatever this one left, writes
+                            // the new text and removes what was left beside it.
+                            ASSERT_EQ(save_in_child(new_text, in_place, limit, 0, how), 0);
+                            EXPECT_EQ(read_file("KEL.DAT"), new_text);
+                            EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
                         }
-                        // The next write, from whatever this one left, writes
-                        // the new text and removes what was left beside it.
-                        ASSERT_EQ(save_in_child(new_text, in_place, limit, 0, how), 0);
-                        EXPECT_EQ(read_file("KEL.DAT"), new_text);
-                        EXPECT_EQ(entries("."), std::set<std::string>{"KEL.DAT"});
+                        EXPECT_GT(finished_at, 1);
                     }
-                    EXPECT_GT(finished_at, 1);
-                }
 }
 
 // A write in place that fails at one step puts the old text back; the
