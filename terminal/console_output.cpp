@@ -381,7 +381,7 @@ std::string drawn = [] {
 }();
 
 ImageCell& shown_at(int row, int column) { return shown.cells[row - 1][column - 1]; }
-const ImageCell& wanted_at(int row, int column) { return image_cell(screen_image, row, column); }
+const ImageCell& wanted_at(int row, int column) { return screen_image.cells[row - 1][column - 1]; }
 
 void mark_changed(int row, int first, int last) {
     changed.first[row] = std::min(changed.first[row], std::max(first, 1));
@@ -520,7 +520,11 @@ bool write_over_to(std::string& out, int row, int column, const ImageCell& next)
 }
 
 // The cell of the image at (row, column), the cursor standing there.
-void draw_cell(std::string& out, int row, int column) {
+// With `blanks_first`, an ambiguous-width character whose second column
+// the terminal may not show blank is left for later: two blanks in its
+// colours go there now, so that the cursor's column stays known along the
+// row, and the character alone follows them in a second pass.
+void draw_cell(std::string& out, int row, int column, bool blanks_first) {
     const ImageCell& cell = wanted_at(row, column);
     const int width = cell.code > 0xFF ? 2 : 1;
     send_attr(out, terminal_form, on_black(cell.attr));
@@ -548,6 +552,13 @@ void draw_cell(std::string& out, int row, int column) {
         const int third = column + 2;
         if (!same_look(shown_at(row, third), wanted_at(row, third))) not_known(row, third);
         if (third < SCREEN_COLUMNS && shown_at(row, third + 1).continuation) not_known(row, third + 1);
+    } else if (blanks_first) {
+        out += "  ";
+        const ImageCell blank{' ', cell.attr, false};
+        shown_put(row, column, blank, 1);
+        shown_put(row, column + 1, blank, 1);
+        at_column = column + 2 > SCREEN_COLUMNS ? 0 : column + 2;
+        return;
     } else {
         out += "  ";
         append_column_move(out, column);
@@ -602,12 +613,14 @@ void draw_changes(std::string& out) {
     for (int r = 1; r <= SCREEN_ROWS; ++r) {
         // A character reaching into the changed columns from the left is
         // drawn whole; what drawing marks not known on the right is
-        // drawn too (the bound is read anew).
-        for (int c = std::max(1, changed.first[r] - 1); c <= changed.last[r]; ++c) {
-            if (wanted_at(r, c).continuation || !needs_drawing(r, c)) continue;
-            if (!write_over_to(drawn, r, c, wanted_at(r, c))) move_to(drawn, r, c);
-            draw_cell(drawn, r, c);
-        }
+        // drawn too (the bound is read anew). The second pass draws the
+        // ambiguous-width characters the first left blanks for.
+        for (bool blanks_first : {true, false})
+            for (int c = std::max(1, changed.first[r] - 1); c <= changed.last[r]; ++c) {
+                if (wanted_at(r, c).continuation || !needs_drawing(r, c)) continue;
+                if (!write_over_to(drawn, r, c, wanted_at(r, c))) move_to(drawn, r, c);
+                draw_cell(drawn, r, c, blanks_first);
+            }
         changed.first[r] = SCREEN_COLUMNS + 1;
         changed.last[r] = 0;
     }

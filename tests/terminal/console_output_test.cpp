@@ -205,7 +205,9 @@ TEST(ConsoleOutput, ChangesGoTheShortestWay) {
         {"far (CUP)", "\x1b[20;40Hq\x1b[5;20H", "\x1b[20;40Hq\x1b[5;20H"},
         {"a colour: what changes", "\x1b[1;36m\x1b[5;20Hq", "\x1b[1;96mq"},
         {"an unchanged cell in another colour is a change", "\x1b[5;19H\x1b[1;36mj", "\x1b[D\x1b[1;96mj"},
-        {"an ambiguous one: its second column blanked first", "\x1b[5;10H□\x1b[5;10H■"_sj, "\x1b[10G  \x1b[10G■\x1b[12G"},
+        {"an ambiguous one: its second column blanked first", "\x1b[5;10H□\x1b[5;10H■"_sj, "\x1b[10G  \x1b[2D■\x1b[12G"},
+        {"a run of them: the blanks along the row, then the characters", "\x1b[5;10H■■■"_sj,
+         "\x1b[10G      \x1b[6D■\x1b[12G■\x1b[14G■\x1b[16G"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
