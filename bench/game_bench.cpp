@@ -15,6 +15,10 @@
 //   StartWithHugeFile     the game from its start to the main menu with each
 //                         of the two, and with 999 problems as the yardstick,
 //                         with its peak resident memory
+//   StartWithSharedLibrary  the game built with a shared library, from its
+//                         start to the main menu with the shared library of
+//                         999 problems (1), and with the same in the
+//                         folder's own KEL.DAT as the yardstick (0)
 //   PeakMemoryOfScenario  peak resident memory of a whole play to a record
 #include <benchmark/benchmark.h>
 
@@ -25,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -305,6 +310,35 @@ void StartWithHugeFile(benchmark::State& state) {
     state.counters["start_peak_rss_KiB"] = static_cast<double>(peak);
 }
 BENCHMARK(StartWithHugeFile)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void StartWithSharedLibrary(benchmark::State& state) {
+    const bool shared = state.range(0) != 0;
+    const std::string shared_folder = std::filesystem::path(KEL_BENCH_SHARED_DATA_FILE).parent_path().string();
+    std::filesystem::create_directories(shared_folder);
+    Folder folder;
+    write_library(shared ? shared_folder : folder.path, MAX_PROBLEMS);
+    for (auto _ : state) {
+        PtySession session;
+        PtyLaunch launch;
+        launch.binary = KEL_SHARED_BENCH_BINARY;
+        launch.args = {"/L10"};
+        launch.environment = {"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
+        launch.directory = folder.path;
+        auto start = Clock::now();
+        if (!pty_launch(session, launch) || !read_until(session, MAIN_MENU)) {
+            state.SkipWithError("the game did not reach the main menu");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        pty_send(session, "\x1b");
+        if (!pty_wait_exit(session, 5000, [](const std::string&) {})) {
+            state.SkipWithError("the game did not end");
+            break;
+        }
+    }
+    std::filesystem::remove_all(shared_folder);
+}
+BENCHMARK(StartWithSharedLibrary)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A typed-in problem played to a new record in a library of 998, and the
 // exit: the most the game holds and draws in one run.

@@ -12,6 +12,8 @@
 #   load plus save of 999 problems   under 5 ms of CPU
 #   peak resident memory             under 8 MiB
 #   a 50 MB line or a 1 GB sparse file   start under 50 ms, under 8 MiB
+#   start with the shared library    as fast as with the folder's own
+#                                    KEL.DAT of the same 999 problems
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=Move).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +21,7 @@ build=${BUILD:-"$root/build-bench"}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}  # JOBS: fewer on a shared machine
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEL_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target kel kel-solve kel_benchmarks >/dev/null
+cmake --build "$build" -j "$jobs" --target kel kel-solve kel-shared-bench kel_benchmarks >/dev/null
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -50,6 +52,8 @@ awk '
             if (n ~ /^StartWithHugeFile\/0/) { start_line = real[n]; rss_line = start_rss[n] }
             if (n ~ /^StartWithHugeFile\/1/) { start_sparse = real[n]; rss_sparse = start_rss[n] }
             if (n ~ /^StartWithHugeFile\/2/) { start_full = real[n]; rss_full = start_rss[n] }
+            if (n ~ /^StartWithSharedLibrary\/0/) start_own = real[n]
+            if (n ~ /^StartWithSharedLibrary\/1/) start_shared = real[n]
         }
         print ""
         print "Figures of this machine (targets in brackets):"
@@ -62,6 +66,8 @@ awk '
         if (huge_line != "") printf "  load of a 50 MB line          %9.3f ms; of a 1 GB sparse file %.3f ms; of 999 problems (with save) %.3f ms\n", huge_line, sparse, ls_real
         if (start_line != "")
             printf "  start to the main menu        %9.1f ms with a 50 MB line, %.1f ms with a 1 GB sparse file, %.1f ms with 999 problems  (< 50 ms)\n", start_line, start_sparse, start_full
+        if (start_shared != "" && start_own != "")
+            printf "  start with the shared library %9.1f ms; with the folder'"'"'s own KEL.DAT %.1f ms (999 problems each)  (no slower)\n", start_shared, start_own
         if (rss_line != "")
             printf "  peak memory of those runs     %9.0f KiB, %.0f KiB, %.0f KiB  (< 8 MiB = 8192 KiB)\n", rss_line, rss_sparse, rss_full
     }' "$out"
