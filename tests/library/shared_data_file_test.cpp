@@ -3,6 +3,7 @@
 // test them (stopped, or made to fail, at every step), in place, with
 // nothing made beside the file.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include "library/library.h"
 #include "library/shared_data_file.h"
 #include "tests/library/data_file_fixture.h"
+#include "terminal/stop_signals.h"
+#include "terminal/timing.h"
 #include "tests/support/test_state.h"
 
 using namespace kel;
@@ -71,6 +74,12 @@ protected:
     }
 };
 
+// A clock that moves on a tenth of a second at every reading.
+std::int64_t tenths = 0;
+std::int64_t tenth_clock() { return ++tenths * 100000000; }
+void no_sleep(std::int64_t) {}
+constexpr WaitClock TENTHS{tenth_clock, no_sleep};
+
 }  // namespace
 
 // Only a regular file is taken, never through a link at its name, and a
@@ -102,7 +111,9 @@ TEST_F(SharedLibraryFile, OnlyARegularFileIsOpened) {
 
 // The library is read and saved through the descriptor: the file taken
 // away from its name after the start still gets the records, and nothing
-// is made under the name, in the shared folder or in the current one.
+// is made under the name, in the shared folder or in the current one; a
+// file taken away from every folder fails the save instead of keeping the
+// records where nobody finds them.
 // With a KEL.DAT of the current folder's own, that one is used and the
 // descriptor given up.
 TEST_F(SharedLibraryFile, TheDescriptorIsTheSharedLibrary) {
@@ -114,6 +125,11 @@ TEST_F(SharedLibraryFile, TheDescriptorIsTheSharedLibrary) {
     EXPECT_EQ(read_file(shared_folder + "/moved"), data_file(NEW_LINES));
     EXPECT_EQ(entries(shared_folder), std::set<std::string>{"moved"});
     EXPECT_TRUE(entries(".").empty());
+
+    // A file no longer in any folder would take the records with it.
+    run_that_read_the_shared_file(data_file(OLD_LINES));
+    fs::remove(shared);
+    EXPECT_EQ(save_library(), SaveResult::PATH_NOT_FOUND);
 
     reset_library_state();
     write_file(shared, data_file(OLD_LINES));
@@ -168,4 +184,26 @@ TEST_F(SharedLibraryFile, EveryStopLeavesTheOldLibraryOrTheNew) {
             }
             ASSERT_GT(finished_at, 1);
         }
+}
+
+// Another game holds the shared file's lock and a stop signal comes in:
+// the save gives up within its grace and fails, and nothing is put aside
+// anywhere (no file may be made beside the shared one).
+using SharedLibraryFileDeathTest = SharedLibraryFile;
+TEST_F(SharedLibraryFileDeathTest, AStopWhileAnotherSavesFailsAndPutsNothingAside) {
+    auto stopped_save = [this] {
+        run_that_read_the_shared_file(data_file(OLD_LINES));
+        const int other = open(shared.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (other < 0 || fcntl(other, F_OFD_SETLK, &lock) != 0) std::exit(1);
+        stop_signals_start();
+        raise(SIGTERM);  // noted, not acted on: the stop handler is the caller's
+        set_clock_for_test(&TENTHS);
+        const SaveResult saved = save_library();
+        const bool alone = entries(shared_folder) == std::set<std::string>{"KEL.DAT"} && entries(".").empty();
+        std::exit(saved == SaveResult::CREATE_FAILED && alone && read_file(shared) == data_file(OLD_LINES) ? 0 : 2);
+    };
+    EXPECT_EXIT(stopped_save(), ::testing::ExitedWithCode(0), "");
 }
