@@ -26,8 +26,10 @@ function(kel_compressed file out)
   endif()
 endfunction()
 
-# The manual pages carry the project's version, and kel's the place of
-# the shared library.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+
+# The manual pages carry the project's version and the date of the
+# release, and kel's the place of the shared library.
 if(KEL_SHARED_DATA_FILE)
   set(KEL_MANUAL_SHARED_FILE ${KEL_SHARED_DATA_FILE})
   set(KEL_MANUAL_SHARED_NOTE "This build's is\n.IR ${KEL_SHARED_DATA_FILE} .")
@@ -42,7 +44,6 @@ foreach(page kel kel-solve)
   list(APPEND KEL_INSTALLED_DOCUMENTS ${installed})
 endforeach()
 
-include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 kel_compressed(changelog installed)
 install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 list(APPEND KEL_INSTALLED_DOCUMENTS ${installed})

@@ -49,6 +49,13 @@ if(KEL_SHARED_DATA_FILE)
          "${KEL_SHARED_DATA_FILE}; kel is installed set-group-id games to write it.")
 endif()
 
+# The archives' times are the release's (KEL_SOURCE_DATE_EPOCH), not the
+# build's: cpack reads SOURCE_DATE_EPOCH, set here for its run unless the
+# caller set it.
+file(WRITE ${PROJECT_BINARY_DIR}/cpack_release_date.cmake
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${KEL_SOURCE_DATE_EPOCH})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_release_date.cmake)
+
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/" "/KEL\\\\.DAT")
 

@@ -2,21 +2,29 @@
 // library_merge's, the safe writing that of file_target, file_lock,
 // replace_write and in_place_write.
 //
+//  0. Before the lock: a run that changed nothing, with the file still
+//     the one it read and no records put aside beside it, writes nothing.
 //  1. Lock: the lock file beside KEL.DAT, exclusive (file_lock). A save
 //     waits for it as long as another game holds it; a stop signal ends
-//     the wait within STOP_GRACE_SECONDS. The load takes it shared, and
-//     reads all the same after LOAD_LOCK_SECONDS (a save held up that
-//     long has been stopped, and writes nothing meanwhile).
+//     the wait within STOP_GRACE_SECONDS, and this run's records are then
+//     put aside beside KEL.DAT without the lock (stash_file). The load
+//     takes the lock shared, and reads all the same after
+//     LOAD_LOCK_SECONDS (a save held up that long has been stopped, and
+//     writes nothing meanwhile).
 //  2. Look: the name is looked at again under the lock; a link that came
-//     meanwhile is judged afresh (file_target).
+//     meanwhile is judged afresh (file_target: ELOOP, find it again).
 //  3. Clean up: temporaries of saves that died go (replace_write).
-//  4. Read: the file as it is now, by the real reader.
+//  4. Read: the file as it is now, by the real reader, and the records
+//     put aside by saves that gave up.
 //  5. Merge: the three versions (what this run read, what it holds, what
-//     the file holds now).
+//     the file holds now, with what was put aside merged in first).
 //  6. Skip when equal: a file that holds the merge already is not written.
-//  7. Replace (a temporary renamed over the file), or, in a folder that
-//     takes no new file, write in place.
-//  8. Sync: the file before the rename, the folder after it.
+//  7. Replace (a temporary renamed over the file, checked just before to
+//     be still the file that was read: ESTALE, merge again), or, in a
+//     folder that takes no new file, write in place (in_place_write).
+//  8. Sync: the temporary before the rename, the folder after it (the
+//     write in place syncs at each of its steps); then what was put aside
+//     goes.
 //
 // The shared library (shared_data_file) takes the same steps through the
 // descriptor opened at the start: its lock is on the file itself, it is

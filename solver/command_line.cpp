@@ -27,10 +27,12 @@ constexpr std::string_view USAGE =
     "An arrangement is a problem as the game writes it: the digits 1 to 9, and 0\n"
     "for 10, each once, such as 6482019375 (full-width digits too). A move text\n"
     "names each move's position, 0 for position 10. \"-\" reads arrangements from\n"
-    "standard input, one a line; blanks and tabs around a row and blank lines are\n"
-    "skipped. Output: one line per arrangement, the number of moves, a space and\n"
-    "the move text (0 alone when solved). Bad input: a line on standard error,\n"
-    "exit status 2. --library: exit status 1 when a record cannot be right.\n"
+    "standard input, one a line, each answered as soon as no more input waits;\n"
+    "blanks and tabs around a row or an argument, and blank lines, are skipped.\n"
+    "Output: one line per arrangement, the number of moves, a space and the move\n"
+    "text (0 alone when solved).\n"
+    "Bad input: a line on standard error, exit status 2. --library: exit status 1\n"
+    "when a record cannot be right.\n"
     "See kel-solve(6).\n";
 
 constexpr std::string_view VERSION = "kel-solve " KEL_VERSION "\n";
