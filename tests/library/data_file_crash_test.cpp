@@ -66,10 +66,10 @@ TEST_F(DataFileCrash, EveryStopLeavesTheOldLibraryOrTheNew) {
         for (std::size_t limit : {std::size_t{0}, std::size_t{32}})
             for (Stop how : {Stop::EXIT, Stop::FAIL, Stop::LAST_SYNC, Stop::LAST_STEP, Stop::PART_STEPS}) {
                 SCOPED_TRACE(std::string(in_place ? "in place" : "rename") + (limit ? ", writes cut to 32 bytes" : "") +
-                             (how == Stop::EXIT       ? ", ended"
-                                  : how == Stop::FAIL ? ", failed"
-                                                      : how == Stop::PART_STEPS ? ", power cut, unsynced steps in part"
-                                                                                : ", power cut"));
+                             (how == Stop::EXIT             ? ", ended"
+                                  : how == Stop::FAIL       ? ", failed"
+                                  : how == Stop::PART_STEPS ? ", power cut, unsynced steps in part"
+                                                            : ", power cut"));
                 int finished_at = 0;
                 std::vector<int> failed_with_new;
                 for (int step = 1; step < 10000 && finished_at == 0; ++step) {

@@ -105,7 +105,9 @@ inline void play_a_run() {
 // first half of what the steps before it wrote since the sync (PART_STEPS:
 // a disk may write in any order, and in part, what was not synced).
 enum class Stop { EXIT, FAIL, LAST_SYNC, LAST_STEP, PART_STEPS };
-constexpr bool cuts_power(Stop how) { return how == Stop::LAST_SYNC || how == Stop::LAST_STEP || how == Stop::PART_STEPS; }
+constexpr bool cuts_power(Stop how) {
+    return how == Stop::LAST_SYNC || how == Stop::LAST_STEP || how == Stop::PART_STEPS;
+}
 struct StopAt {
     int step = 0;  // 0: never
     Stop how = Stop::EXIT;
