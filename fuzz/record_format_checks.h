@@ -30,7 +30,7 @@ inline bool same_contents(const DataFileContents& a, const DataFileContents& b) 
 
 // The text's problems keep their limits; read in chunks it reads as in one
 // piece; what the writer makes of it reads back as it was and writes the
-// same bytes, without the end-of-file mark.
+// same bytes, without a mark of the save's.
 inline void check_record_format(std::string_view text) {
     const DataFileContents whole = parse_data_file(text);
     check(whole.problems.size() <= static_cast<std::size_t>(MAX_PROBLEMS), "at most 999 problems");
@@ -47,7 +47,7 @@ inline void check_record_format(std::string_view text) {
     check(same_contents(pieces, whole) && pieces.kept_lost == whole.kept_lost, "chunks read as the whole text");
 
     const std::string written = format_data_file(whole.problems, whole.kept);
-    check(written.find(FRONT_MARK) == std::string::npos, "no end-of-file mark written");
+    check(written.find(TEXT_MARK) == std::string::npos && written.front() != FRONT_MARK, "no mark written");
     const DataFileContents read_back = parse_data_file(written);
     check(same_contents(read_back, whole) && read_back.kept_lost == 0, "the written text reads back as it was");
     check(format_data_file(read_back.problems, read_back.kept) == written, "and writes the same bytes");

@@ -216,14 +216,17 @@ void end_line(DataFileParser& parser, std::string_view line_end) {
 }
 
 // A field's bytes as the writer may write them: nothing that would end
-// the line or the text early.
-void append_field(std::string& out, std::string_view field, char comma_becomes = ',') {
+// the line or the field early. A Ctrl-Z is a byte like any other in the
+// holder, which reads it back; in a word (digits, solution) it would end
+// the word, as it cannot have come from reading.
+enum class Field { WORD, HOLDER };
+void append_field(std::string& out, std::string_view field, Field kind = Field::WORD) {
     const std::size_t start = out.size();
     out += field;
     for (std::size_t i = start; i < out.size(); ++i) {
         char& c = out[i];
-        if (c == '\r' || c == '\n' || c == FRONT_MARK) c = '?';
-        else if (c == ',') c = comma_becomes;
+        if (c == '\r' || c == '\n' || (c == FRONT_MARK && kind == Field::WORD)) c = '?';
+        else if (c == ',' && kind == Field::HOLDER) c = '.';
     }
 }
 
@@ -333,17 +336,13 @@ std::string format_data_file(const std::vector<Problem>& problems, std::string_v
         out += ',';
         // A record whose holder has not been named yet (the terminal went
         // away during the name entry) still gets its ten-byte field.
-        append_field(out, problem.holder, '.');
+        append_field(out, problem.holder, Field::HOLDER);
         if (problem.holder.size() < NAME_WIDTH) out.append(NAME_WIDTH - problem.holder.size(), ' ');
         out += ',';
         append_field(out, problem.solution);
         out += LINE_END;
     }
-    // Kept lines come from the reader, which never gives the mark; should
-    // one be there all the same, it would hide the lines after it.
-    std::size_t kept_from = out.size();
-    out += kept;
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(kept_from), out.end(), FRONT_MARK, '?');
+    out += kept;  // as the reader gave them: never a mark, nor a line end but their own
     return out;
 }
 

@@ -98,9 +98,10 @@ bool parser_passes_over_line(const DataFileParser& parser);
 void pass_over_hole(DataFileParser& parser, std::uint64_t nul_bytes);
 
 // The header, the problems numbered from 1, then `kept` as it is. The
-// writer never writes the mark, a CR or an LF inside a field (each
-// becomes "?", and a "," in a holder "."), so every line reads back as
-// the problem it was written from.
+// writer never writes a CR or an LF inside a field, nor a Ctrl-Z inside a
+// word (each becomes "?", and a "," in a holder "."), so every line reads
+// back as the problem it was written from; it never writes the save's
+// mark.
 std::string format_data_file(const std::vector<Problem>& problems, std::string_view kept);
 
 // One problem from a data line (without its line end).

@@ -700,8 +700,10 @@ TEST_F(DataFile, AFileSystemWithoutLocksIsKnownAtTheLoad) {
 // A Ctrl-Z typed into a field by hand is a byte like any other: every line
 // after it loads, and a save by either way of writing keeps them all.
 TEST_F(DataFile, ACtrlZInAFieldHidesNothing) {
-    const std::string file = data_file({"  1, 2,2345678901,A\x1a" "B       ,90", "  2, 3,3456789012,DEF       ,987",
-                                        "  3, 0,4567890123,          ,"});
+    const std::string file =
+        data_file({"  1, 2,2345678901,A\x1a"
+                   "B       ,90",
+                   "  2, 3,3456789012,DEF       ,987", "  3, 0,4567890123,          ,"});
     for (bool in_place : {false, true}) {
         SCOPED_TRACE(in_place ? "in place" : "replaced");
         write_file("KEL.DAT", file);
@@ -714,9 +716,10 @@ TEST_F(DataFile, ACtrlZInAFieldHidesNothing) {
         const SaveResult saved = save_library();
         write_testing = WriteTesting{};
         ASSERT_EQ(saved, SaveResult::OK);
-        // The writer writes no Ctrl-Z: the one in the field becomes "?".
         EXPECT_EQ(read_file("KEL.DAT"),
-                  data_file({"  1, 2,2345678901,A?B       ,90", "  2, 3,3456789012,DEF       ,987",
-                             "  3, 0,4567890123,          ,", "  4, 6,5678901234,OUR       ,234567"}));
+                  data_file({"  1, 2,2345678901,A\x1a"
+                             "B       ,90",
+                             "  2, 3,3456789012,DEF       ,987", "  3, 0,4567890123,          ,",
+                             "  4, 6,5678901234,OUR       ,234567"}));
     }
 }

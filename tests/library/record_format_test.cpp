@@ -328,16 +328,16 @@ TEST(RecordFormat, WrittenTextReadsBack) {
     EXPECT_TRUE(same_problems(read.problems, problems));
     EXPECT_EQ(read.kept, kept);
 
-    // A holder or digits holding what would end the line, the text or the
-    // field: replaced, so the line still reads as one problem.
+    // A holder or digits holding what would end the line or the field:
+    // replaced, so the line still reads as one problem; a Ctrl-Z in the
+    // holder is a byte like any other, and reads back.
     const std::vector<Problem> odd = {
         {"12\x1a"
          "4567890",
          5, "A,B\rC\nD\x1a", "23"}};
     const std::string text = format_data_file(odd, {});
-    EXPECT_EQ(text.find('\x1a'), std::string::npos);
     read = parse_data_file(text);
-    expect_problems(read.problems, {{"12?4567890", 5, "A.B?C?D?  ", "23"}});
+    expect_problems(read.problems, {{"12?4567890", 5, "A.B?C?D\x1a  ", "23"}});
     EXPECT_EQ(read.kept, "");
 }
 
