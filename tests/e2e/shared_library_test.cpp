@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "terminal/screen.h"
+#include "tests/e2e/data_file_text.h"
 #include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
@@ -37,19 +38,6 @@ namespace fs = std::filesystem;
 const std::string SHARED_FILE = KEL_TEST_SHARED_DATA_FILE;
 const std::string SHARED_FOLDER = fs::path(SHARED_FILE).parent_path().string();
 const std::string GAME = "/tmp/bin/kel";
-
-std::string data_file(const std::vector<std::string>& lines) {
-    std::string out = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n";
-    for (const auto& line : lines) out += cp932_from_utf8(line) + "\r\n";
-    return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 const std::string FIXTURE_LINE = "  1, 7,6482019375,さくら    ,5937284";
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/screen.h"
+#include "tests/e2e/data_file_text.h"
 #include "tests/e2e/game_on_pty.h"
 #include "tests/support/cp932_text.h"
 #include "tests/support/terminal_model.h"
@@ -37,19 +38,6 @@ namespace fs = std::filesystem;
 struct Folder : TempFolder {
     Folder() : TempFolder("kel-two") {}
 };
-
-std::string data_file(const std::vector<std::string>& lines) {
-    std::string out = cp932_from_utf8("※リバース※ 問題データ ") + std::string(title_text()) + "\r\n";
-    for (const auto& line : lines) out += cp932_from_utf8(line) + "\r\n";
-    return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // One game: its terminal and the screen as the terminal model reads it.
 struct Game : GameOnPty {

@@ -50,6 +50,20 @@ struct Expect {
     int problem, row, top;
 };
 
+// Sixteen problems, the newest one current and its page shown.
+void open_sixteen() {
+    fill_library(16, 4, true);
+    library.current_problem = 16;
+    page_top = 16;
+    load_current_problem();
+}
+
+// The main menu, then the key it handed back for play.
+void main_menu_then_first_key() {
+    main_menu();
+    read_key();
+}
+
 void run_steps(std::initializer_list<Expect> steps) {
     int i = 0;
     for (const Expect& e : steps) {
@@ -118,10 +132,7 @@ TEST_F(Menus, ALastShortPageEndsInEmptyRows) {
 }
 
 TEST_F(Menus, EscAfterMovingKeepsThePageReachedButNotTheChoice) {
-    fill_library(16, 4, true);
-    library.current_problem = 16;
-    page_top = 16;
-    load_current_problem();
+    open_sixteen();
     // The third "key" is two downs typed at once: the second is dropped.
     const ScriptedRun run =
         run_with_keys(problem_menu, {KEY_RIGHT_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES + KEY_DOWN_BYTES, KEY_ESC_BYTES});
@@ -143,17 +154,10 @@ TEST_F(Menus, EscAfterMovingKeepsThePageReachedButNotTheChoice) {
 }
 
 TEST_F(Menus, TheProblemChosenInTheMenuIsPlayedFromTheMainMenu) {
-    fill_library(16, 4, true);
+    open_sixteen();
     library.problems[14].digits = "1023456789";
-    library.current_problem = 16;
-    page_top = 16;
-    load_current_problem();
-    auto menu_then_first_key = [] {
-        main_menu();
-        read_key();  // the key main_menu handed back
-    };
     const ScriptedRun run = run_with_keys(
-        menu_then_first_key,
+        main_menu_then_first_key,
         {KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_UP_BYTES, KEY_DOWN_BYTES, KEY_DOWN_BYTES, KEY_ENTER_BYTES, "1", "x", "0"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(library.current_problem, 14);
@@ -195,16 +199,9 @@ TEST_F(Menus, TheControlKeysStandForTheArrows) {
     };
     auto run_menus = [](const std::string& down, const std::string& up, const std::string& left,
                         const std::string& right) {
-        fill_library(16, 4, true);
-        library.current_problem = 16;
-        page_top = 16;
-        load_current_problem();
-        auto menu_then_first_key = [] {
-            main_menu();
-            read_key();  // the key main_menu handed back
-        };
-        const ScriptedRun run = run_with_keys(
-            menu_then_first_key, {down, right, down, up, left, right, down, KEY_ENTER_BYTES, left});
+        open_sixteen();
+        const ScriptedRun run = run_with_keys(main_menu_then_first_key,
+                                              {down, right, down, up, left, right, down, KEY_ENTER_BYTES, left});
         EXPECT_TRUE(run.finished);
         return Result{page_top, menu_cursor_problem, library.current_problem, last_key};
     };
