@@ -199,14 +199,11 @@ std::size_t move_bytes(int row, int column, int r, int c) {
 std::size_t utf8_bytes(std::uint16_t code, bool& ambiguous) {
     ambiguous = false;
     if (code < 0x80) return 1;
-    char bytes[2];
-    std::size_t length = 0;
-    if (code > 0xFF) bytes[length++] = static_cast<char>(code >> 8);
-    bytes[length++] = static_cast<char>(code & 0xFF);
-    const std::string utf8 = utf8_of_cp932_char(std::string_view(bytes, length));
-    char32_t cp = 0;
-    if (!sole_utf8_char(utf8, cp)) return code > 0xFF ? 3 : 1;
+    const std::uint32_t cp = code_point_of_cp932(code);
+    if (cp == UNMAPPABLE_CODE_POINT) return code > 0xFF ? 3 : 1;
     ambiguous = code > 0xFF && is_ambiguous(cp);
+    std::string utf8;
+    append_utf8(utf8, static_cast<char32_t>(cp));
     return utf8.size();
 }
 

@@ -110,4 +110,14 @@ std::string cp932_of_utf8_char(std::string_view utf8) { return converted_whole(u
 
 std::string utf8_of_cp932_char(std::string_view cp932) { return converted_whole(cp932, to_utf8()); }
 
+std::uint32_t code_point_of_cp932(std::uint16_t code) {
+    char bytes[2];
+    std::size_t length = 0;
+    if (code > 0xFF) bytes[length++] = static_cast<char>(code >> 8);
+    bytes[length++] = static_cast<char>(code & 0xFF);
+    const std::string utf8 = utf8_of_cp932_char(std::string_view(bytes, length));
+    char32_t cp = 0;
+    return sole_utf8_char(utf8, cp) ? cp : UNMAPPABLE_CODE_POINT;
+}
+
 }  // namespace kel

@@ -3,6 +3,7 @@
 // beside the screen (the command line, kel-solve's output).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,10 @@ std::string cp932_to_utf8(std::string_view cp932);
 // when the other side has no form for it.
 std::string cp932_of_utf8_char(std::string_view utf8);
 std::string utf8_of_cp932_char(std::string_view cp932);
+
+// The code point of a CP932 character code (single byte, or lead × 256 +
+// trail), or UNMAPPABLE_CODE_POINT when it has none.
+constexpr std::uint32_t UNMAPPABLE_CODE_POINT = 0xFFFFFFFF;
+std::uint32_t code_point_of_cp932(std::uint16_t code);
 
 }  // namespace kel

@@ -86,23 +86,13 @@ bool is_ambiguous_width(std::uint32_t cp) {
 // ---- CP932 to Unicode, one character at a time, cached ---------------------
 
 constexpr std::uint32_t NOT_LOOKED_UP = 0;
-constexpr std::uint32_t UNMAPPABLE = 0xFFFFFFFF;
+constexpr std::uint32_t UNMAPPABLE = UNMAPPABLE_CODE_POINT;
 // Indexed by the character code (single byte or lead × 256 + trail).
 std::array<std::uint32_t, 0x10000> code_point_cache{};
 
-std::uint32_t look_up_code_point(std::uint16_t code) {
-    char bytes[2];
-    std::size_t length = 0;
-    if (code > 0xFF) bytes[length++] = static_cast<char>(code >> 8);
-    bytes[length++] = static_cast<char>(code & 0xFF);
-    const std::string utf8 = utf8_of_cp932_char(std::string_view(bytes, length));
-    char32_t cp = 0;
-    return sole_utf8_char(utf8, cp) ? cp : UNMAPPABLE;
-}
-
 std::uint32_t code_point_of(std::uint16_t code) {
     std::uint32_t& cached = code_point_cache[code];
-    if (cached == NOT_LOOKED_UP) cached = look_up_code_point(code);
+    if (cached == NOT_LOOKED_UP) cached = code_point_of_cp932(code);
     return cached;
 }
 
