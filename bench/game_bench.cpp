@@ -356,8 +356,10 @@ void PeakMemoryOfScenario(benchmark::State& state) {
         // throws away keys that come during it.
         const std::pair<std::string_view, std::string_view> steps[] = {
             {"", MAIN_MENU},
-            {"N", "]   "},
-            {"2345678901\r", MAIN_MENU},
+            {"N", "\xe5\x85\xa5\xe5\x8a\x9b"},  // "入力", the entry prompt
+            // Back at the main menu, whose prompt still stands: only the board and
+            // the lists change, and the cursor comes back at the key wait.
+            {"2345678901\r", COUNTER_LINE_END},
             {"\r", COUNTER_LINE_END},
             {"9", COUNTER_LINE_END},
             {"0", "\xe5\x90\x8d\xe5\x89\x8d"},  // "名前", the name entry
