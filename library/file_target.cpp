@@ -1,11 +1,16 @@
 #include "library/file_target.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <random>
 #include <vector>
 
 namespace kel {
@@ -184,6 +189,39 @@ bool write_sure_to_fail(const FileTarget& target) {
     // A file the player may not write is not replaced either.
     if (target.exists) return !may_write(target);
     return faccessat(target.dir_fd, ".", W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+bool is_sibling_name(std::string_view entry, std::string_view name, std::string_view infix) {
+    if (entry.size() != name.size() + infix.size() + SIBLING_SUFFIX || !entry.starts_with(name) ||
+        entry.substr(name.size(), infix.size()) != infix)
+        return false;
+    for (char c : entry.substr(name.size() + infix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string random_sibling_name(std::string_view name, std::string_view infix) {
+    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 pick(static_cast<std::uint32_t>(getpid()) * 2654435761u ^
+                             static_cast<std::uint32_t>(time(nullptr)));
+    std::string sibling = std::string(name) + std::string(infix);
+    for (std::size_t i = 0; i < SIBLING_SUFFIX; ++i) sibling += LETTERS[pick() % (sizeof LETTERS - 1)];
+    return sibling;
+}
+
+std::vector<std::string> sibling_names(const FileTarget& target, std::string_view infix) {
+    std::vector<std::string> names;
+    int fd = openat(target.dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return names;
+    }
+    while (dirent* entry = readdir(dir))
+        if (is_sibling_name(entry->d_name, target.name, infix)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    return names;
 }
 
 }  // namespace kel

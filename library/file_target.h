@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kel {
 
@@ -45,6 +46,15 @@ struct FileTarget {
 // not); any other gives EACCES.
 int find_file_target(FileTarget& target, std::string_view name);
 void close_file_target(FileTarget& target);  // and the lock with it
+
+// The files a save makes beside the target: its name, an infix (".new-",
+// ".stash-") and SIBLING_SUFFIX letters or digits chosen at random.
+constexpr std::size_t SIBLING_SUFFIX = 6;
+bool is_sibling_name(std::string_view entry, std::string_view name, std::string_view infix);
+std::string random_sibling_name(std::string_view name, std::string_view infix);
+// The names of that form in the target's folder, read through a descriptor
+// of its own (a dup would share, and move, the folder's place in a listing).
+std::vector<std::string> sibling_names(const FileTarget& target, std::string_view infix);
 
 // Looks at the name again (after waiting for the lock): 0, ELOOP when it
 // has become a link meanwhile (find it again), or an errno.

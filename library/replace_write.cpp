@@ -1,15 +1,12 @@
 #include "library/replace_write.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,24 +23,11 @@ namespace {
 // the rename: a file of that name that nobody holds locked is what a save
 // that died left, whatever its mode.
 constexpr std::string_view TEMPORARY_INFIX = ".new-";
-constexpr std::size_t TEMPORARY_SUFFIX = 6;
-
-bool is_temporary_name(std::string_view entry, std::string_view name) {
-    if (entry.size() != name.size() + TEMPORARY_INFIX.size() + TEMPORARY_SUFFIX || !entry.starts_with(name) ||
-        entry.substr(name.size(), TEMPORARY_INFIX.size()) != TEMPORARY_INFIX)
-        return false;
-    for (char c : entry.substr(name.size() + TEMPORARY_INFIX.size()))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
 
 // A new temporary file, already locked. The descriptor, or -1 with errno.
 int create_temporary(const FileTarget& target, std::string& name) {
-    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 pick(static_cast<std::uint32_t>(getpid()) ^ static_cast<std::uint32_t>(time(nullptr)));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target.name + std::string(TEMPORARY_INFIX);
-        for (std::size_t i = 0; i < TEMPORARY_SUFFIX; ++i) name += LETTERS[pick() % (sizeof LETTERS - 1)];
+        name = random_sibling_name(target.name, TEMPORARY_INFIX);
         if (int error = next_step()) {
             errno = error;
             return -1;
@@ -64,28 +48,19 @@ int create_temporary(const FileTarget& target, std::string& name) {
 }  // namespace
 
 void remove_dead_temporaries(const FileTarget& target) {
-    int fd = dup(target.dir_fd);
-    if (fd < 0) return;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-        return;
-    }
     std::vector<std::string> dead;
-    while (dirent* entry = readdir(dir)) {
-        if (!is_temporary_name(entry->d_name, target.name)) continue;
-        int file = openat(target.dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    for (const std::string& entry : sibling_names(target, TEMPORARY_INFIX)) {
+        int file = openat(target.dir_fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (file < 0) continue;  // not ours to judge
         struct stat info, now;
         // A live writer holds its lock; another name for the same file is
         // not a temporary one.
         if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && nobody_holds(file) &&
-            fstatat(target.dir_fd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == info.st_ino &&
+            fstatat(target.dir_fd, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == info.st_ino &&
             now.st_dev == info.st_dev)
-            dead.emplace_back(entry->d_name);
+            dead.push_back(entry);
         close(file);
     }
-    closedir(dir);
     for (const std::string& name : dead) remove_entry(target.dir_fd, name);
 }
 

@@ -1,17 +1,14 @@
 #include "library/stash_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <random>
 
 #include "library/record_format.h"
 
@@ -20,19 +17,9 @@ namespace kel {
 namespace {
 
 constexpr std::string_view STASH_INFIX = ".stash-";
-constexpr std::size_t STASH_SUFFIX = 6;
 // Two libraries of 999 problems take some 100 KB: a larger file is none
 // of ours.
 constexpr off_t STASH_LIMIT = 1024 * 1024;
-
-bool is_stash_name(std::string_view entry, std::string_view name) {
-    if (entry.size() != name.size() + STASH_INFIX.size() + STASH_SUFFIX || !entry.starts_with(name) ||
-        entry.substr(name.size(), STASH_INFIX.size()) != STASH_INFIX)
-        return false;
-    for (char c : entry.substr(name.size() + STASH_INFIX.size()))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
 
 // Readable by whoever may read the data file, so that any game sharing it
 // can merge the stash.
@@ -53,22 +40,7 @@ bool may_merge(const struct stat& stash, const FileTarget& target) {
         ((file.st_mode & S_IWGRP) && stash.st_gid == file.st_gid) || (file.st_mode & S_IWOTH);
 }
 
-std::vector<std::string> stash_names(const FileTarget& target) {
-    std::vector<std::string> names;
-    // A descriptor of its own: a dup would share (and move) the folder's
-    // place in the listing with every other reader of it.
-    int fd = openat(target.dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return names;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-        return names;
-    }
-    while (dirent* entry = readdir(dir))
-        if (is_stash_name(entry->d_name, target.name)) names.emplace_back(entry->d_name);
-    closedir(dir);
-    return names;
-}
+std::vector<std::string> stash_names(const FileTarget& target) { return sibling_names(target, STASH_INFIX); }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -104,13 +76,9 @@ bool read_stash_text(std::string_view text, Stash& stash) {
 }
 
 int write_stash(const FileTarget& target, const std::vector<Problem>& ours, const std::vector<Problem>& base) {
-    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 pick(static_cast<std::uint32_t>(getpid()) * 2654435761u ^
-                             static_cast<std::uint32_t>(time(nullptr)));
     const std::string text = stash_text(ours, base);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target.name + std::string(STASH_INFIX);
-        for (std::size_t i = 0; i < STASH_SUFFIX; ++i) name += LETTERS[pick() % (sizeof LETTERS - 1)];
+        const std::string name = random_sibling_name(target.name, STASH_INFIX);
         if (int error = next_step()) return error;
         int fd = openat(target.dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
